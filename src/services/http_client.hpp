@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "error.hpp"
+
+namespace vantrel {
+
+struct HttpRequest {
+    std::string url;
+    std::string user_agent;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // Total time for the whole exchange; none means no limit.
+    std::optional<std::chrono::milliseconds> timeout;
+    long max_redirects = 10;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string body;
+};
+
+// GET with redirects followed. Any status is a response; only a failed exchange is an error
+// (`Network` carrying the client's own error text).
+Result<HttpResponse> http_get(const HttpRequest& request);
+
+// "404 Not Found"; a code without a standard phrase gives "599 <unknown status code>".
+std::string http_status_text(long status);
+
+}  // namespace vantrel

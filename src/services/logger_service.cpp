@@ -1,0 +1,120 @@
+#include "services/logger_service.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "services/paths.hpp"
+#include "util/local_time.hpp"
+#include "util/utf8.hpp"
+
+namespace vantrel {
+
+std::mutex LOG_LOCK;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void rotate_if_full(const fs::path& log_path) {
+    std::error_code ec;
+    const auto size = fs::file_size(log_path, ec);
+    if (ec || size < kLogRotateBytes) {
+        return;
+    }
+    const fs::path one = log_path.string() + ".1";
+    const fs::path two = log_path.string() + ".2";
+    if (fs::exists(two, ec)) {
+        fs::remove(two, ec);
+    }
+    if (fs::exists(one, ec)) {
+        fs::rename(one, two, ec);
+    }
+    fs::rename(log_path, one, ec);
+}
+
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void log(std::string_view level, std::string_view category, std::string_view message) {
+    std::lock_guard lock(LOG_LOCK);
+    (void)ensure_dirs();
+    auto path = get_log_path();
+    if (!path) {
+        return;
+    }
+    rotate_if_full(*path);
+
+    std::string line = "[" + local_time_text("%Y-%m-%d %H:%M:%S", true) + "] [" +
+                       upper_ascii(level) + "] [" + std::string(category) + "] " +
+                       std::string(message) + "\n";
+    // One write(2) per line on an O_APPEND descriptor keeps lines whole.
+    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    const char* data = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n <= 0) {
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    ::close(fd);
+}
+
+std::vector<std::string> get_recent_logs(size_t count) {
+    std::lock_guard lock(LOG_LOCK);
+    auto path = get_log_path();
+    if (!path) {
+        return {};
+    }
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        return {};
+    }
+    const std::string text = buffer.str();
+    if (!is_valid_utf8(text)) {
+        return {};
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    if (lines.size() > count) {
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+    }
+    return lines;
+}
+
+}  // namespace vantrel

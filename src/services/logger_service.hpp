@@ -1,0 +1,24 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.hpp"
+
+namespace vantrel {
+
+// Serialises every append (with its rotation check) and every read of the log's tail.
+extern std::mutex LOG_LOCK;
+
+inline constexpr std::uintmax_t kLogRotateBytes = 3'145'728;
+
+// Appends "[time] [LEVEL] [category] message\n" to vantrel.log, rotating first at 3 MiB.
+// Never fails: a line that cannot be written is lost.
+void log(std::string_view level, std::string_view category, std::string_view message);
+
+// At most the last `count` lines of vantrel.log; empty on any failure.
+std::vector<std::string> get_recent_logs(size_t count);
+
+}  // namespace vantrel

@@ -1,0 +1,82 @@
+#include "services/paths.hpp"
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/user_folders.hpp"
+#include "util/utf8.hpp"
+
+namespace vantrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool exists_any_kind(const fs::path& p) {
+    std::error_code ec;
+    (void)fs::symlink_status(p, ec);
+    return !ec;
+}
+
+}  // namespace
+
+Result<fs::path> get_app_data_dir() {
+    if (const char* appdata = std::getenv("APPDATA");
+        appdata != nullptr && is_valid_utf8(appdata)) {
+        return fs::path(appdata) / "Vantrel";
+    }
+    if (auto roaming = platform::roaming_app_data_dir()) {
+        return *roaming / "Vantrel";
+    }
+    return fail(AppError::not_found("Kullanıcı veri dizini (AppData) belirlenemedi"));
+}
+
+Result<void> ensure_dirs() {
+    constexpr std::array<std::string_view, 3> subfolders = {"", "bin", "logs"};
+    for (std::string_view sub : subfolders) {
+        auto base = get_app_data_dir();
+        if (!base) {
+            return fail(base.error());
+        }
+        const fs::path folder = sub.empty() ? *base : *base / sub;
+        if (exists_any_kind(folder)) {
+            continue;
+        }
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            return fail(AppError::from(ec));
+        }
+    }
+    return {};
+}
+
+Result<fs::path> get_log_path() {
+    auto base = get_app_data_dir();
+    if (!base) {
+        return fail(base.error());
+    }
+    return *base / "logs" / "vantrel.log";
+}
+
+fs::path resolve_binary_path(std::string_view tool) {
+    const std::string file = platform::executable_file_name(tool);
+    if (auto base = get_app_data_dir()) {
+        if (auto candidate = *base / "bin" / file; exists_any_kind(candidate)) {
+            return candidate;
+        }
+    }
+    if (auto exe = platform::current_executable(); exe && exe->has_parent_path()) {
+        const fs::path folder = exe->parent_path();
+        for (const fs::path& candidate : {folder / "bin" / file, folder / file}) {
+            if (exists_any_kind(candidate)) {
+                return candidate;
+            }
+        }
+    }
+    return fs::path(file);
+}
+
+}  // namespace vantrel

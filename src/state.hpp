@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+
+#include "models/config.hpp"
+
+namespace vantrel {
+
+// One running yt-dlp: registered by the download driver from its start until it has ended.
+struct ActiveProcess {
+    std::optional<uint32_t> pid;
+    std::shared_ptr<std::atomic<bool>> cancel_flag = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The running downloads by request id. Lock `mutex` only for one lookup, insertion, removal
+// or copy; never while waiting for a file, a child or the network.
+struct ActiveProcesses {
+    std::mutex mutex;
+    std::unordered_map<std::string, ActiveProcess> entries;
+};
+
+// The live settings: many readers or one writer, held only to copy or replace.
+class LiveConfig {
+  public:
+    explicit LiveConfig(AppConfig config) : config_(std::move(config)) {}
+
+    AppConfig read() const {
+        std::shared_lock lock(mutex_);
+        return config_;
+    }
+    void replace(AppConfig config) {
+        std::unique_lock lock(mutex_);
+        config_ = std::move(config);
+    }
+
+  private:
+    mutable std::shared_mutex mutex_;
+    AppConfig config_;
+};
+
+// The process-wide state handed to the commands and to the exit sweep.
+struct AppState {
+    explicit AppState(AppConfig initial)
+        : config(std::move(initial)), active_processes(std::make_shared<ActiveProcesses>()) {}
+
+    LiveConfig config;
+    std::shared_ptr<ActiveProcesses> active_processes;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,86 @@
+#include "util/json_read.hpp"
+
+#include <limits>
+
+#include <fmt/format.h>
+
+namespace vantrel::json_read {
+
+using nlohmann::json;
+
+std::string describe(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return fmt::format("boolean `{}`", value.get<bool>());
+        case json::value_t::number_integer:
+            return fmt::format("integer `{}`", value.get<int64_t>());
+        case json::value_t::number_unsigned:
+            return fmt::format("integer `{}`", value.get<uint64_t>());
+        case json::value_t::number_float:
+            return fmt::format("floating point `{}`", value.get<double>());
+        case json::value_t::string:
+            return "string " + value.dump(-1, ' ', false, json::error_handler_t::replace);
+        case json::value_t::array:
+            return "sequence";
+        case json::value_t::object:
+            return "map";
+        default:
+            return "value";
+    }
+}
+
+std::string invalid_type(const json& value, std::string_view expected) {
+    return fmt::format("invalid type: {}, expected {}", describe(value), expected);
+}
+
+std::string missing_field(std::string_view key) {
+    return fmt::format("missing field `{}`", key);
+}
+
+std::string duplicate_field(std::string_view key) {
+    return fmt::format("duplicate field `{}`", key);
+}
+
+Read<std::string> read_string(const json& value) {
+    if (!value.is_string()) {
+        return std::unexpected(invalid_type(value, "a string"));
+    }
+    return value.get<std::string>();
+}
+
+Read<bool> read_bool(const json& value) {
+    if (!value.is_boolean()) {
+        return std::unexpected(invalid_type(value, "a boolean"));
+    }
+    return value.get<bool>();
+}
+
+Read<uint64_t> read_u64(const json& value) {
+    if (value.is_number_unsigned()) {
+        return value.get<uint64_t>();
+    }
+    if (value.is_number_integer()) {
+        return std::unexpected(
+            fmt::format("invalid value: integer `{}`, expected u64", value.get<int64_t>()));
+    }
+    return std::unexpected(invalid_type(value, "u64"));
+}
+
+Read<uint32_t> read_u32(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<uint64_t>();
+        if (n <= std::numeric_limits<uint32_t>::max()) {
+            return static_cast<uint32_t>(n);
+        }
+        return std::unexpected(fmt::format("invalid value: integer `{}`, expected u32", n));
+    }
+    if (value.is_number_integer()) {
+        return std::unexpected(
+            fmt::format("invalid value: integer `{}`, expected u32", value.get<int64_t>()));
+    }
+    return std::unexpected(invalid_type(value, "u32"));
+}
+
+}  // namespace vantrel::json_read

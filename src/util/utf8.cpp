@@ -1,0 +1,85 @@
+#include "util/utf8.hpp"
+
+#include <cstdint>
+
+namespace vantrel {
+
+namespace {
+
+struct Scan {
+    size_t length;  // bytes examined
+    bool valid;     // whether they form one whole character
+};
+
+// Examines the sequence at `i`: a whole character, or the maximal invalid subpart
+// (at least one byte) that a decoder would replace with one U+FFFD.
+Scan scan(std::string_view s, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t b0 = byte(i);
+    if (b0 < 0x80) {
+        return {1, true};
+    }
+    size_t len = 0;
+    uint8_t lo = 0x80;
+    uint8_t hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
+    } else {
+        return {1, false};
+    }
+    size_t k = 1;
+    for (; k < len; ++k) {
+        if (i + k >= s.size()) {
+            return {k, false};
+        }
+        const uint8_t b = byte(i + k);
+        const uint8_t min = k == 1 ? lo : 0x80;
+        const uint8_t max = k == 1 ? hi : 0xBF;
+        if (b < min || b > max) {
+            return {k, false};
+        }
+    }
+    return {len, true};
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const Scan next = scan(bytes, i);
+        if (!next.valid) {
+            return false;
+        }
+        i += next.length;
+    }
+    return true;
+}
+
+std::string sanitize_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const Scan next = scan(bytes, i);
+        if (next.valid) {
+            out.append(bytes.substr(i, next.length));
+        } else {
+            out += "\xEF\xBF\xBD";
+        }
+        i += next.length;
+    }
+    return out;
+}
+
+}  // namespace vantrel
