@@ -2,21 +2,24 @@
 
 #include <array>
 
+#include "commands/dependency_commands.hpp"
+
 namespace vantrel {
 
 namespace {
 
 // Each command enters here with the issue that builds it.
 const auto kCommands = std::to_array<CommandEntry>({
-    {"__placeholder__", nullptr},
+    {"check_dependencies", check_dependencies_command},
+    {"install_ytdlp", install_ytdlp_command},
+    {"install_ffmpeg", install_ffmpeg_command},
+    {"install_deno", install_deno_command},
 });
 
 }  // namespace
 
 std::span<const CommandEntry> command_entries() {
-    std::span<const CommandEntry> all(kCommands);
-    // The placeholder keeps the array non-empty until the first command lands.
-    return all.front().handler == nullptr ? all.subspan(1) : all;
+    return kCommands;
 }
 
 }  // namespace vantrel

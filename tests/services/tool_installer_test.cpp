@@ -1,0 +1,325 @@
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "commands/dependency_commands.hpp"
+#include "services/checksum.hpp"
+#include "services/dependency_service.hpp"
+#include "support/archive_builder.hpp"
+#include "support/recording_emitter.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ArchiveEntry;
+using testing::ArchiveFormat;
+using testing::build_archive;
+
+using Installer = Result<std::string> (*)(std::string_view, const InstallProgress&);
+
+std::string script(std::string_view version_line) {
+    return fmt::format("#!/bin/sh\necho '{}'\n", version_line);
+}
+
+std::string event(std::string_view tool, std::string_view percent, std::string_view message) {
+    return fmt::format(R"({{"name":"{}","percent":{},"message":"{}"}})", tool, percent, message);
+}
+
+// A release folder on loopback, laid out like the real ones: "/rel/<asset>" answers with a
+// redirect to the file, as the real release hosts do.
+class ToolInstaller : public testing::TempDataDir {
+  protected:
+    void SetUp() override {
+        TempDataDir::SetUp();
+        server_.Get("/rel/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            user_agents_.push_back(req.get_header_value("User-Agent"));
+            res.set_redirect("/files/" + req.matches[1].str());
+        });
+        server_.Get("/files/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            auto it = files_.find(req.matches[1].str());
+            if (it == files_.end()) {
+                res.status = 404;
+                return;
+            }
+            res.status = it->second.first;
+            res.set_content(it->second.second, "application/octet-stream");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        fs::create_directories(data_dir() / "bin");
+    }
+    void TearDown() override {
+        server_.stop();
+        thread_.join();
+        TempDataDir::TearDown();
+    }
+
+    std::string base() const { return fmt::format("http://127.0.0.1:{}/rel", port_); }
+
+    void serve(const std::string& name, std::string body, int status = 200) {
+        std::lock_guard lock(mutex_);
+        files_[name] = {status, std::move(body)};
+    }
+    // Serves the asset and a checksum file in the sha256sum layout that lists it.
+    void publish(std::string_view asset, const std::string& body, std::string_view sums_file) {
+        serve(std::string(asset), body);
+        serve(std::string(sums_file), fmt::format("{}  other-asset\n{}  {}\n", std::string(64, '0'),
+                                                  sha256_hex(body), asset));
+    }
+
+    // One installation with its own event recorder: the answer and the payloads emitted.
+    struct Run {
+        Result<std::string> answer;
+        std::vector<std::string> events;
+    };
+    Run install(Installer installer, std::string_view tool) {
+        testing::RecordingEmitter emitter;
+        Run run{installer(base(), emit_install_progress(emitter, std::string(tool))), {}};
+        for (const auto& e : emitter.events()) {
+            EXPECT_EQ(e.name, "dep-install-progress");
+            run.events.push_back(e.payload);
+        }
+        return run;
+    }
+    std::map<std::string, std::string> bin_files() const {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : fs::directory_iterator(data_dir() / "bin")) {
+            out[entry.path().filename().string()] = read_file(entry.path());
+        }
+        return out;
+    }
+    std::vector<std::string> user_agents() {
+        std::lock_guard lock(mutex_);
+        return user_agents_;
+    }
+
+  private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::map<std::string, std::pair<int, std::string>> files_;
+    std::vector<std::string> user_agents_;
+};
+
+TEST_F(ToolInstaller, YtdlpEmitsThreeStepsAndAnswersTheInstalledVersion) {
+    write_file(data_dir() / "bin" / "yt-dlp", "old tool");
+    const std::string body = script("2025.01.02");
+    publish("yt-dlp_linux", body, "SHA2-256SUMS");
+
+    auto [answer, events] = install(install_ytdlp, "yt-dlp");
+
+    ASSERT_TRUE(answer) << answer.error().display();
+    EXPECT_EQ(*answer, "2025.01.02");
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          event("yt-dlp", "10.0", "yt-dlp indiriliyor..."),
+                          event("yt-dlp", "80.0", "Dosya diske kaydediliyor..."),
+                          event("yt-dlp", "100.0", "Kurulum tamamlandı!"),
+                      }));
+    EXPECT_EQ(bin_files(), (std::map<std::string, std::string>{{"yt-dlp", body}}));
+    const auto perms = fs::status(data_dir() / "bin" / "yt-dlp").permissions();
+    EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+    for (const std::string& agent : user_agents()) {
+        EXPECT_EQ(agent, "Vantrel/3.6.0");
+    }
+    EXPECT_EQ(user_agents().size(), 2u);  // the asset and its checksum file
+}
+
+TEST_F(ToolInstaller, BadStatusFailsAfterTheFirstEvent) {
+    struct Case {
+        Installer installer;
+        std::string tool;
+        std::string asset;
+        int status;
+        std::string error;
+        std::string first_event;
+    };
+    const std::vector<Case> cases = {
+        {install_ffmpeg, "ffmpeg", "ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz", 404,
+         "Ağ Hatası: FFmpeg indirme isteği başarısız oldu: HTTP 404 Not Found",
+         event("ffmpeg", "10.0", "FFmpeg arşivi indiriliyor...")},
+        {install_ffmpeg, "ffmpeg", "ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz", 599,
+         "Ağ Hatası: FFmpeg indirme isteği başarısız oldu: HTTP 599 <unknown status code>",
+         event("ffmpeg", "10.0", "FFmpeg arşivi indiriliyor...")},
+        {install_ytdlp, "yt-dlp", "yt-dlp_linux", 503,
+         "Ağ Hatası: yt-dlp indirme isteği başarısız oldu: HTTP 503 Service Unavailable",
+         event("yt-dlp", "10.0", "yt-dlp indiriliyor...")},
+        {install_deno, "deno", "deno-x86_64-unknown-linux-gnu.zip", 404,
+         "Ağ Hatası: Deno indirme isteği başarısız oldu: HTTP 404 Not Found",
+         event("deno", "10.0", "Deno JS motoru indiriliyor...")},
+    };
+    for (const Case& c : cases) {
+        serve(c.asset, "error page", c.status);
+        auto [answer, events] = install(c.installer, c.tool);
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error().display(), c.error);
+        EXPECT_EQ(events, std::vector<std::string>{c.first_event});
+        EXPECT_TRUE(bin_files().empty());
+    }
+}
+
+TEST_F(ToolInstaller, ABodyThatIsNoArchiveFailsAfterTwoEvents) {
+    const std::string page = "<html><body>Sign in</body></html>";
+    publish("deno-x86_64-unknown-linux-gnu.zip", page,
+            "deno-x86_64-unknown-linux-gnu.zip.sha256sum");
+    publish("ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz", page, "checksums.sha256");
+
+    auto [deno, deno_events] = install(install_deno, "deno");
+    ASSERT_FALSE(deno);
+    EXPECT_EQ(deno.error().kind(), AppError::Kind::Internal);
+    EXPECT_TRUE(deno.error().message().starts_with("Deno Zip açma hatası: "))
+        << deno.error().message();
+    EXPECT_EQ(deno_events, (std::vector<std::string>{
+                               event("deno", "10.0", "Deno JS motoru indiriliyor..."),
+                               event("deno", "70.0", "Deno arşivden çıkarılıyor..."),
+                           }));
+
+    auto [ffmpeg, ffmpeg_events] = install(install_ffmpeg, "ffmpeg");
+    ASSERT_FALSE(ffmpeg);
+    EXPECT_EQ(ffmpeg.error().kind(), AppError::Kind::Internal);
+    EXPECT_TRUE(ffmpeg.error().message().starts_with("Zip açma hatası: "))
+        << ffmpeg.error().message();
+    EXPECT_EQ(ffmpeg_events,
+              (std::vector<std::string>{
+                  event("ffmpeg", "10.0", "FFmpeg arşivi indiriliyor..."),
+                  event("ffmpeg", "70.0", "FFmpeg ikilileri arşivden çıkarılıyor..."),
+              }));
+    EXPECT_TRUE(bin_files().empty());
+}
+
+TEST_F(ToolInstaller, YtdlpBodyThatDoesNotRunAnswersTheFallback) {
+    publish("yt-dlp_linux", "<html>not a program</html>", "SHA2-256SUMS");
+    auto [answer, events] = install(install_ytdlp, "yt-dlp");
+    ASSERT_TRUE(answer) << answer.error().display();
+    EXPECT_EQ(*answer, "Bilinmeyen Sürüm");
+    EXPECT_EQ(bin_files().at("yt-dlp"), "<html>not a program</html>");
+}
+
+TEST_F(ToolInstaller, FfmpegEntriesInFoldersLandDirectlyInBin) {
+    const std::string asset = "ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz";
+    const std::string top = "ffmpeg-n7.1-latest-linux64-gpl-7.1/";
+    const std::string ffmpeg = script("ffmpeg version n7.1-test Copyright (c) 2000-2024");
+    const std::string ffprobe = script("ffprobe version n7.1-test");
+    publish(asset,
+            build_archive(ArchiveFormat::TarXz,
+                          {
+                              {top, "", ArchiveEntry::Type::Folder},
+                              {top + "LICENSE.txt", "GPL"},
+                              {top + "bin/ffplay", script("ffplay")},
+                              {top + "bin/ffprobe", ffprobe},
+                              {top + "bin/ffmpeg", ffmpeg},
+                              {top + "doc/ffmpeg.html", "<html>"},
+                          }),
+            "checksums.sha256");
+
+    auto [answer, events] = install(install_ffmpeg, "ffmpeg");
+
+    ASSERT_TRUE(answer) << answer.error().display();
+    EXPECT_EQ(*answer, "ffmpeg version n7.1-test Copyright (c) 2000-2024");
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          event("ffmpeg", "10.0", "FFmpeg arşivi indiriliyor..."),
+                          event("ffmpeg", "70.0", "FFmpeg ikilileri arşivden çıkarılıyor..."),
+                          event("ffmpeg", "100.0", "FFmpeg hazır!"),
+                      }));
+    EXPECT_EQ(bin_files(),
+              (std::map<std::string, std::string>{{"ffmpeg", ffmpeg}, {"ffprobe", ffprobe}}));
+}
+
+TEST_F(ToolInstaller, TheFirstOfTwoDenoEntriesWins) {
+    const std::string first = script("deno 2.1.4 (stable, release, x86_64-unknown-linux-gnu)");
+    publish("deno-x86_64-unknown-linux-gnu.zip",
+            build_archive(ArchiveFormat::Zip, {{"deno", first}, {"other/deno", script("9.9")}}),
+            "deno-x86_64-unknown-linux-gnu.zip.sha256sum");
+
+    auto [answer, events] = install(install_deno, "deno");
+
+    ASSERT_TRUE(answer) << answer.error().display();
+    EXPECT_EQ(*answer, "deno 2.1.4 (stable, release, x86_64-unknown-linux-gnu)");
+    EXPECT_EQ(events.back(), event("deno", "100.0", "Deno JS motoru hazır!"));
+    EXPECT_EQ(bin_files(), (std::map<std::string, std::string>{{"deno", first}}));
+}
+
+TEST_F(ToolInstaller, AToolThatGivesNoVersionAnswersTheFallback) {
+    const std::string failing = "#!/bin/sh\nexit 3\n";
+    publish("deno-x86_64-unknown-linux-gnu.zip",
+            build_archive(ArchiveFormat::Zip, {{"deno", failing}}),
+            "deno-x86_64-unknown-linux-gnu.zip.sha256sum");
+    publish("ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz",
+            build_archive(ArchiveFormat::TarXz, {{"b/ffmpeg", failing}, {"b/ffprobe", failing}}),
+            "checksums.sha256");
+    EXPECT_EQ(install(install_deno, "deno").answer, "Deno");
+    EXPECT_EQ(install(install_ffmpeg, "ffmpeg").answer, "7.1");
+}
+
+TEST_F(ToolInstaller, AnUnverifiedDownloadChangesNothing) {
+    const std::string asset = "yt-dlp_linux";
+    const std::string body = script("evil");
+    struct Case {
+        std::string label;
+        std::optional<std::string> sums;  // none: the checksum file answers 404
+        std::string error_start;
+    };
+    const std::vector<Case> cases = {
+        {"mismatch", std::string(64, 'a') + "  yt-dlp_linux\n",
+         "Ağ Hatası: yt-dlp SHA-256 doğrulaması başarısız oldu: beklenen " + std::string(64, 'a')},
+        {"not listed", sha256_hex(body) + "  yt-dlp_macos\n",
+         "Ağ Hatası: yt-dlp için yayımlanan SHA-256 sağlama toplamı bulunamadı"},
+        {"no checksum file", std::nullopt,
+         "Ağ Hatası: yt-dlp sağlama toplamı dosyası alınamadı: HTTP 404 Not Found"},
+    };
+    write_file(data_dir() / "bin" / "yt-dlp", script("2024.01.01"));
+    for (const Case& c : cases) {
+        serve(asset, body);
+        if (c.sums) {
+            serve("SHA2-256SUMS", *c.sums);
+        } else {
+            serve("SHA2-256SUMS", "", 404);
+        }
+        auto [answer, events] = install(install_ytdlp, "yt-dlp");
+        ASSERT_FALSE(answer) << c.label;
+        EXPECT_TRUE(answer.error().display().starts_with(c.error_start))
+            << c.label << ": " << answer.error().display();
+        EXPECT_EQ(events,
+                  std::vector<std::string>{event("yt-dlp", "10.0", "yt-dlp indiriliyor...")});
+        EXPECT_EQ(bin_files(),
+                  (std::map<std::string, std::string>{{"yt-dlp", script("2024.01.01")}}));
+    }
+}
+
+TEST_F(ToolInstaller, AnArchiveWithoutTheToolFailsAndWritesNothing) {
+    publish("ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz",
+            build_archive(ArchiveFormat::TarXz, {{"b/ffmpeg", script("7.1")},
+                                                 {"b/ffprobe", "", ArchiveEntry::Type::Symlink}}),
+            "checksums.sha256");
+    auto [answer, events] = install(install_ffmpeg, "ffmpeg");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().display(),
+              "Dahili Sistem Hatası: Arşivde beklenen dosya bulunamadı: ffprobe");
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_TRUE(bin_files().empty());
+}
+
+TEST_F(ToolInstaller, WithoutADataFolderNothingHappens) {
+    ::unsetenv("APPDATA");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    auto [answer, events] = install(install_ytdlp, "yt-dlp");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().display(),
+              "Bulunamadı: Kullanıcı veri dizini (AppData) belirlenemedi");
+    EXPECT_TRUE(events.empty());
+}
+
+}  // namespace
+}  // namespace vantrel
