@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/dependency_commands.hpp"
+#include "commands/kick_commands.hpp"
 
 namespace vantrel {
 
@@ -14,6 +15,7 @@ const auto kCommands = std::to_array<CommandEntry>({
     {"install_ytdlp", install_ytdlp_command},
     {"install_ffmpeg", install_ffmpeg_command},
     {"install_deno", install_deno_command},
+    {"discover_kick", discover_kick_command},
 });
 
 }  // namespace

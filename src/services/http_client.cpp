@@ -21,9 +21,6 @@ size_t append_body(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -152,12 +149,20 @@ std::string http_status_text(long status) {
     return fmt::format("{} {}", status, phrase.empty() ? "<unknown status code>" : phrase);
 }
 
-Result<HttpResponse> http_get(const HttpRequest& request) {
+Result<HttpClient> HttpClient::create() {
     init_curl_once();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr) {
         return fail(AppError::network("HTTP istemcisi oluşturulamadı"));
     }
+    return HttpClient(handle);
+}
+
+void HttpClient::release(void* handle) {
+    curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+Result<HttpResponse> HttpClient::get(const HttpRequest& request) {
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     for (const auto& [name, value] : request.headers) {
         headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
@@ -165,7 +170,10 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
 
     HttpResponse response;
     char error_buffer[CURL_ERROR_SIZE] = {};
-    CURL* c = curl.get();
+    CURL* c = static_cast<CURL*>(handle_.get());
+    // Options of the previous request (pointers into its frame included) must not leak into
+    // this one; open connections stay.
+    curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.max_redirects);
@@ -193,6 +201,14 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
+}
+
+Result<HttpResponse> http_get(const HttpRequest& request) {
+    auto client = HttpClient::create();
+    if (!client) {
+        return fail(client.error());
+    }
+    return client->get(request);
 }
 
 }  // namespace vantrel

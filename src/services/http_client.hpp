@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,8 +25,25 @@ struct HttpResponse {
     std::string body;
 };
 
-// GET with redirects followed. Any status is a response; only a failed exchange is an error
-// (`Network` carrying the client's own error text).
+// One libcurl handle for a series of requests, so that requests to the same host share a
+// connection. Not for use from two threads at once.
+class HttpClient {
+  public:
+    // Fails with `Network` when libcurl cannot give a handle.
+    static Result<HttpClient> create();
+
+    // GET with redirects followed. Any status is a response; only a failed exchange is an error
+    // (`Network` carrying the client's own error text).
+    Result<HttpResponse> get(const HttpRequest& request);
+
+  private:
+    explicit HttpClient(void* handle) : handle_(handle, &release) {}
+    static void release(void* handle);
+
+    std::unique_ptr<void, void (*)(void*)> handle_;
+};
+
+// A one-off `HttpClient::get` on a client of its own.
 Result<HttpResponse> http_get(const HttpRequest& request);
 
 // "404 Not Found"; a code without a standard phrase gives "599 <unknown status code>".

@@ -1,0 +1,321 @@
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands/command.hpp"
+#include "services/kick_service.hpp"
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// A stand-in for the Kick API on 127.0.0.1: canned answers by path (decoded), everything else
+// 404, and one path that can be made to hang until the test ends.
+class KickApiTest : public ::testing::Test {
+  protected:
+    struct Seen {
+        std::string path;
+        std::string user_agent;
+        std::string accept;
+    };
+
+    void SetUp() override {
+        server_.set_keep_alive_timeout(1);
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            seen_.push_back(
+                {req.path, req.get_header_value("User-Agent"), req.get_header_value("Accept")});
+            if (req.path == stalled_path_) {
+                released_cv_.wait_for(lock, 30s, [this] { return released_; });
+                return;
+            }
+            const auto it = answers_.find(req.path);
+            if (it == answers_.end()) {
+                res.status = 404;
+                res.set_content(R"({"message":"Not found"})", "application/json");
+                return;
+            }
+            res.status = it->second.first;
+            res.set_content(it->second.second, "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+
+    void TearDown() override {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        released_cv_.notify_all();
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(1ms);
+        }
+        server_.stop();
+        thread_.join();
+    }
+
+    void answer(const std::string& path, const std::string& body, int status = 200) {
+        std::lock_guard lock(mutex_);
+        answers_[path] = {status, body};
+    }
+    void stall(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        stalled_path_ = path;
+    }
+    std::vector<Seen> seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    // The discovery's answer as the page receives it.
+    json discover(const std::string& input, std::chrono::milliseconds timeout = 5s) {
+        const auto response = discover_kick_channel(input, base(), timeout);
+        EXPECT_TRUE(response.has_value()) << response.error().display();
+        return json::parse(compact_json(kick_discovery_to_json(*response)));
+    }
+
+  private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable released_cv_;
+    bool released_ = false;
+    std::string stalled_path_;
+    std::map<std::string, std::pair<int, std::string>> answers_;
+    std::vector<Seen> seen_;
+};
+
+TEST_F(KickApiTest, FailedRequestsStillGiveASuccessWithEmptyParts) {
+    answer("/api/v1/channels/xqc", "<html>not json</html>");
+    answer("/api/v2/channels/xqc/videos", "[{\"id\":1}]", 500);
+    // clips: no answer, so 404
+
+    const auto response = discover_kick_channel("  https://kick.com/xqc  ", base(), 5s);
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(compact_json(kick_discovery_to_json(*response)),
+              R"({"channel":null,"vods":[],"clips":[]})");
+
+    // Three requests, in order, each with exactly the browser headers.
+    const auto requests = seen();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].path, "/api/v1/channels/xqc");
+    EXPECT_EQ(requests[1].path, "/api/v2/channels/xqc/videos");
+    EXPECT_EQ(requests[2].path, "/api/v2/channels/xqc/clips");
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.user_agent, build_browser_headers()[0].second);
+        EXPECT_EQ(r.accept, "application/json, text/plain, */*");
+    }
+}
+
+TEST_F(KickApiTest, NothingIsSentForInputWithoutAChannel) {
+    const auto response = discover_kick_channel(" \t ", base(), 5s);
+    ASSERT_FALSE(response.has_value());
+    EXPECT_EQ(response.error().display(), "Geçersiz Girdi: Kanal adı veya Kick URL'si boş olamaz");
+    EXPECT_TRUE(seen().empty());
+}
+
+TEST_F(KickApiTest, ChannelSummaryOfALiveChannel) {
+    answer("/api/v1/channels/xqc", R"({
+        "slug": "xqc",
+        "playback_url": "https://stream.example/xqc.m3u8",
+        "user": {"username": "xQc", "profile_pic": "https://img.example/xqc.webp"},
+        "livestream": {
+            "session_title": "JUST CHATTING",
+            "viewer_count": 41234,
+            "categories": [{"name": "Just Chatting"}, {"name": "Other"}]
+        }
+    })");
+    EXPECT_EQ(discover("xqc")["channel"], json::parse(R"({
+        "channel_name": "xqc", "is_live": true, "stream_title": "JUST CHATTING",
+        "viewer_count": 41234, "category": "Just Chatting",
+        "playback_url": "https://stream.example/xqc.m3u8",
+        "avatar_url": "https://img.example/xqc.webp"})"));
+}
+
+TEST_F(KickApiTest, ChannelFieldsOfTheWrongShapeAreNull) {
+    struct Case {
+        std::string body;
+        std::string channel;
+    };
+    const Case cases[] = {
+        // Offline: the top-level fields still count.
+        {R"({"livestream":null,"playback_url":"p","user":{"profile_pic":"a"}})",
+         R"({"channel_name":"xqc","is_live":false,"stream_title":null,"viewer_count":null,)"
+         R"("category":null,"playback_url":"p","avatar_url":"a"})"},
+        {R"({"livestream":{"viewer_count":12.5,"categories":[]}})",
+         R"({"channel_name":"xqc","is_live":true,"stream_title":null,"viewer_count":null,)"
+         R"("category":null,"playback_url":null,"avatar_url":null})"},
+        {R"({"livestream":{"viewer_count":-3,"session_title":7,"categories":[{"name":1}]}})",
+         R"({"channel_name":"xqc","is_live":true,"stream_title":null,"viewer_count":null,)"
+         R"("category":null,"playback_url":null,"avatar_url":null})"},
+        {R"({"livestream":{"viewer_count":1e3}})",
+         R"({"channel_name":"xqc","is_live":true,"stream_title":null,"viewer_count":null,)"
+         R"("category":null,"playback_url":null,"avatar_url":null})"},
+        {R"({"livestream":{"viewer_count":18446744073709551616}})",
+         R"({"channel_name":"xqc","is_live":true,"stream_title":null,"viewer_count":null,)"
+         R"("category":null,"playback_url":null,"avatar_url":null})"},
+        {R"({"livestream":{"viewer_count":18446744073709551615}})",
+         R"({"channel_name":"xqc","is_live":true,"stream_title":null,)"
+         R"("viewer_count":18446744073709551615,"category":null,"playback_url":null,)"
+         R"("avatar_url":null})"},
+        // Any JSON answer is a channel, whatever its shape.
+        {R"([1,2])",
+         R"({"channel_name":"xqc","is_live":false,"stream_title":null,"viewer_count":null,)"
+         R"("category":null,"playback_url":null,"avatar_url":null})"},
+    };
+    for (const auto& c : cases) {
+        answer("/api/v1/channels/xqc", c.body);
+        const auto response = discover_kick_channel("xqc", base(), 5s);
+        ASSERT_TRUE(response.has_value());
+        ASSERT_TRUE(response->channel.has_value()) << c.body;
+        EXPECT_EQ(compact_json(kick_channel_to_json(*response->channel)), c.channel) << c.body;
+    }
+}
+
+TEST_F(KickApiTest, ListsComeFromTheirShapesAndAreCappedInOrder) {
+    json vods = json::array();
+    for (int i = 0; i < 25; ++i) {
+        vods.push_back({{"id", i}});
+    }
+    json clips = json::array();
+    for (int i = 0; i < 40; ++i) {
+        clips.push_back({{"id", "c" + std::to_string(i)}});
+    }
+    const auto ids = [](const json& list) {
+        std::vector<std::string> out;
+        for (const auto& item : list) {
+            out.push_back(item["id"].get<std::string>());
+        }
+        return out;
+    };
+
+    answer("/api/v2/channels/xqc/videos", vods.dump());
+    answer("/api/v2/channels/xqc/clips", clips.dump());
+    auto result = discover("xqc");
+    ASSERT_EQ(result["vods"].size(), 20u);
+    ASSERT_EQ(result["clips"].size(), 30u);
+    for (size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(ids(result["vods"])[i], std::to_string(i));
+    }
+    for (size_t i = 0; i < 30; ++i) {
+        EXPECT_EQ(ids(result["clips"])[i], "\"c" + std::to_string(i) + "\"");
+    }
+
+    // Broadcasts only as a bare array; clips also under "clips".
+    answer("/api/v2/channels/xqc/videos", json{{"data", vods}}.dump());
+    answer("/api/v2/channels/xqc/clips", json{{"clips", {{{"id", 9}}}}, {"more", true}}.dump());
+    result = discover("xqc");
+    EXPECT_TRUE(result["vods"].empty());
+    EXPECT_EQ(ids(result["clips"]), std::vector<std::string>{"9"});
+
+    answer("/api/v2/channels/xqc/clips", R"({"clips":{"id":1}})");
+    EXPECT_TRUE(discover("xqc")["clips"].empty());
+}
+
+TEST_F(KickApiTest, BroadcastFields) {
+    answer("/api/v2/channels/xqc/videos", R"([
+        {"id": 123, "session_title": "Long stream", "title": "ignored", "duration": 5400000,
+         "views": 77, "created_at": "2024-05-01T12:30:00.000Z",
+         "thumbnail": {"url": "https://img.example/123.jpg"}},
+        {"id": "abc", "title": "Fallback title", "duration": 999, "created_at": "2024-05"},
+        {"id": null, "session_title": 5, "title": "not used", "duration": 1.5, "views": -1,
+         "created_at": 20240501, "thumbnail": "https://img.example/x.jpg"},
+        7
+    ])");
+    const json vods = discover("xqc")["vods"];
+    const std::string url = base() + "/xqc/videos/";
+    EXPECT_EQ(vods, json::parse(R"([
+        {"id": "123", "title": "Long stream", "duration": "01:30:00", "views": 77,
+         "date": "2024-05-01", "url": ")" +
+                                url + R"(123",
+         "thumbnail": "https://img.example/123.jpg"},
+        {"id": "\"abc\"", "title": "Fallback title", "duration": "00:00", "views": 0,
+         "date": "2024-05", "url": ")" +
+                                url + R"(abc", "thumbnail": null},
+        {"id": "null", "title": "Yayın Kaydı", "duration": "00:00", "views": 0, "date": "—",
+         "url": ")" + url + R"(null", "thumbnail": null},
+        {"id": "", "title": "Yayın Kaydı", "duration": "00:00", "views": 0, "date": "—",
+         "url": ")" + url + R"(", "thumbnail": null}
+    ])"));
+}
+
+TEST_F(KickApiTest, ClipFields) {
+    answer("/api/v2/channels/xqc/clips", R"({"clips": [
+        {"id": "clip_01", "title": "Nice shot", "duration": 75, "views": 12,
+         "created_at": "2024-06-02T08:00:00Z", "clip_url": "https://clips.example/clip_01.mp4",
+         "thumbnail_url": "https://img.example/c.jpg", "creator": {"username": "fan"}},
+        {"id": 42, "title": null, "duration": 75000, "creator": "fan"},
+        "junk"
+    ]})");
+    const json clips = discover("xqc")["clips"];
+    const std::string url = base() + "/xqc/clips/";
+    EXPECT_EQ(clips, json::parse(R"([
+        {"id": "\"clip_01\"", "title": "Nice shot", "duration": "01:15", "views": 12,
+         "date": "2024-06-02", "url": "https://clips.example/clip_01.mp4",
+         "thumbnail": "https://img.example/c.jpg", "creator": "fan"},
+        {"id": "42", "title": "Klip", "duration": "20:50:00", "views": 0, "date": "—",
+         "url": ")" + url + R"(42", "thumbnail": null, "creator": null},
+        {"id": "", "title": "Klip", "duration": "00:00", "views": 0, "date": "—",
+         "url": ")" + url + R"(", "thumbnail": null, "creator": null}
+    ])"));
+}
+
+TEST_F(KickApiTest, DatesAreCutByCharactersNotBytes) {
+    answer("/api/v2/channels/xqc/videos", R"([{"created_at": "ğğğğğğğğğğğğ"}])");
+    EXPECT_EQ(discover("xqc")["vods"][0]["date"], "ğğğğğğğğğğ");
+}
+
+TEST_F(KickApiTest, ARequestPastItsTimeOutLeavesOnlyItsPartEmpty) {
+    stall("/api/v1/channels/xqc");
+    answer("/api/v2/channels/xqc/videos", R"([{"id":1}])");
+    answer("/api/v2/channels/xqc/clips", R"([{"id":2}])");
+
+    const json result = discover("xqc", 300ms);
+    EXPECT_TRUE(result["channel"].is_null());
+    EXPECT_EQ(result["vods"].size(), 1u);
+    EXPECT_EQ(result["clips"].size(), 1u);
+    ASSERT_EQ(seen().size(), 3u);
+    EXPECT_EQ(seen()[2].path, "/api/v2/channels/xqc/clips");
+}
+
+TEST_F(KickApiTest, SlugAndIdsStayInsideTheirPathSegment) {
+    // Unescaped, "?" would cut the path short and "../" would climb to another endpoint.
+    const std::string slug = "../admin?x=1";
+    answer("/api/v1/channels/" + slug, R"({"livestream":null})");
+    answer("/api/v2/channels/" + slug + "/videos", R"([{"id":"a/b?c d"}])");
+    answer("/api/v2/channels/" + slug + "/clips", R"([{"id":".."}])");
+
+    const json result = discover(slug);
+    ASSERT_TRUE(result["channel"].is_object()) << "the channel request missed its endpoint";
+    EXPECT_EQ(result["channel"]["channel_name"], slug);
+    const std::string item_base = base() + "/..%2Fadmin%3Fx%3D1";
+    EXPECT_EQ(result["vods"][0]["id"], "\"a/b?c d\"");
+    EXPECT_EQ(result["vods"][0]["url"], item_base + "/videos/a%2Fb%3Fc%20d");
+    EXPECT_EQ(result["clips"][0]["url"], item_base + "/clips/%2E%2E");
+
+    ASSERT_EQ(seen().size(), 3u);
+    EXPECT_EQ(seen()[0].path, "/api/v1/channels/" + slug);
+
+    // A slug of two dots is a name, not a step up the path.
+    discover("..");
+    ASSERT_EQ(seen().size(), 6u);
+    EXPECT_EQ(seen()[3].path, "/api/v1/channels/..");
+    EXPECT_EQ(seen()[4].path, "/api/v2/channels/../videos");
+}
+
+}  // namespace
+}  // namespace vantrel
