@@ -1,0 +1,137 @@
+// Records exchanged with the core, read as plain JSON objects with the core's keys.
+
+export interface AppConfig {
+  theme: string;
+  download_dir: string;
+  video_format: string;
+  video_quality: string;
+  audio_format: string;
+  audio_quality: string;
+  cookies_mode: string;
+  cookies_browser: string;
+  cookies_path: string;
+  embed_subtitles: boolean;
+  subtitle_lang: string;
+  embed_thumbnail: boolean;
+  add_metadata: boolean;
+  concurrent_fragments: number;
+  speed_limit: string;
+  proxy: string;
+  ignore_errors: boolean;
+  sponsorblock_remove: boolean;
+  sponsorblock_cats: string;
+  auto_update_on_startup?: boolean;
+}
+
+export interface DependencyStatus {
+  ytdlp_installed: boolean;
+  ytdlp_version: string | null;
+  ffmpeg_installed: boolean;
+  ffmpeg_version: string | null;
+  deno_installed: boolean;
+  deno_version: string | null;
+  bin_dir: string;
+}
+
+export interface DepProgressPayload {
+  name: string;
+  percent: number;
+  message: string;
+}
+
+export interface DownloadRequest {
+  id: string;
+  url: string;
+  media_type: string;
+  format: string;
+  quality: string;
+  download_dir?: string | null;
+  clip_start?: string | null;
+  clip_end?: string | null;
+  embed_subtitles?: boolean | null;
+  embed_thumbnail?: boolean | null;
+  concurrent_fragments?: number | null;
+  sponsorblock?: boolean | null;
+  playlist_start?: number | null;
+  playlist_end?: number | null;
+}
+
+export type DownloadStatus =
+  | 'downloading'
+  | 'processing'
+  | 'live_recording'
+  | 'completed'
+  | 'error'
+  | 'cancelled';
+
+export interface DownloadProgress {
+  id: string;
+  percent: number;
+  speed: string;
+  downloaded_bytes: string;
+  total_bytes: string;
+  eta: string;
+  status: DownloadStatus | string;
+  message?: string | null;
+}
+
+export type LogLevel = 'info' | 'accent' | 'warn' | 'error' | 'success';
+
+export interface LogMessage {
+  id: string;
+  level: LogLevel | string;
+  text: string;
+}
+
+export interface HistoryItem {
+  id: string;
+  date: string;
+  title: string;
+  url: string;
+  format: string;
+  size: string;
+  file_path: string;
+  status: string;
+}
+
+export interface MediaMetadata {
+  url: string;
+  title: string;
+  uploader: string;
+  duration: string;
+  duration_seconds: number | null;
+  thumbnail: string;
+  resolutions: string[];
+  is_playlist: boolean;
+  playlist_count: number | null;
+}
+
+export interface KickChannelInfo {
+  channel_name: string;
+  is_live: boolean;
+  stream_title: string | null;
+  viewer_count: number | null;
+  category: string | null;
+  playback_url: string | null;
+  avatar_url: string | null;
+}
+
+export interface KickVod {
+  id: string;
+  title: string;
+  duration: string;
+  views: number;
+  date: string;
+  url: string;
+  thumbnail: string | null;
+}
+
+export interface KickClip extends KickVod {
+  creator: string | null;
+}
+
+export interface KickDiscoveryResponse {
+  channel: KickChannelInfo | null;
+  vods: KickVod[];
+  clips: KickClip[];
+}

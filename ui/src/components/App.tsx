@@ -1,0 +1,23 @@
+import { useEffect } from 'react';
+import { useAppStore } from '../store/useAppStore';
+import { TabSlot } from '../tabs/TabSlot';
+import { startFrame } from './frameStartup';
+import { TaskDrawer } from './TaskDrawer';
+import { TitleBar } from './TitleBar';
+import { ToastStack } from './ToastStack';
+
+export function App() {
+  const activeTab = useAppStore((s) => s.activeTab);
+  useEffect(() => startFrame(), []);
+  return (
+    <div className="flex h-full w-full flex-col overflow-hidden bg-[#09090b] text-[#f4f4f5] select-none">
+      <TitleBar />
+      <main className="flex-1 overflow-y-auto px-4 py-5">
+        {/* Keyed so a tab that is left is dropped with its state and built afresh. */}
+        <TabSlot key={activeTab} tab={activeTab} />
+      </main>
+      <TaskDrawer />
+      <ToastStack />
+    </div>
+  );
+}

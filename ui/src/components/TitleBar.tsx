@@ -1,0 +1,144 @@
+import { Minus, Moon, Square, Sun, X } from 'lucide-react';
+import { backendApi } from '../api/backend';
+import { errorText } from '../api/transport';
+import { isDarkTheme } from '../store/theme';
+import { useAppStore } from '../store/useAppStore';
+import { APP_VERSION } from '../version';
+import { TABS } from './tabs';
+
+// A refused or failed window operation is shown like any other failure.
+function windowAction(action: () => Promise<void>) {
+  return () => {
+    action().catch((err) => useAppStore.getState().addToast('error', errorText(err)));
+  };
+}
+
+function EnginePill() {
+  const deps = useAppStore((s) => s.dependencies);
+  const ready = deps !== null && deps.ytdlp_installed && deps.ffmpeg_installed;
+  return ready ? (
+    <div
+      className="flex shrink-0 items-center gap-1.5 rounded-full border border-emerald-500/20 bg-emerald-500/10 px-2 py-0.5"
+      title="Çekirdek araçlar hazır (yt-dlp, ffmpeg)"
+      data-engine="ready"
+    >
+      <span className="h-2 w-2 animate-pulse rounded-full bg-emerald-400" />
+      <span className="hidden text-[11px] font-medium whitespace-nowrap text-zinc-400 sm:inline">Motor Hazır</span>
+    </div>
+  ) : (
+    <div
+      className="flex shrink-0 items-center gap-1.5 rounded-full border border-amber-500/25 bg-amber-500/10 px-2 py-0.5"
+      title="Eksik bağımlılıklar var, Ayarlar sekmesine bakın"
+      data-engine="missing"
+    >
+      <span className="h-2 w-2 rounded-full bg-amber-400" />
+      <span className="hidden text-[11px] font-medium whitespace-nowrap text-amber-400 sm:inline">Kurulum Gerekli</span>
+    </div>
+  );
+}
+
+function TabBar() {
+  const activeTab = useAppStore((s) => s.activeTab);
+  const setActiveTab = useAppStore((s) => s.setActiveTab);
+  return (
+    <nav
+      className="app-no-drag tab-strip flex min-w-0 items-center gap-0.5 overflow-x-auto"
+      aria-label="Sekmeler"
+    >
+      {TABS.map(({ id, label, icon: Icon }) => {
+        const active = id === activeTab;
+        return (
+          <button
+            key={id}
+            type="button"
+            onClick={() => setActiveTab(id)}
+            aria-pressed={active}
+            data-tab-button={id}
+            className={`flex shrink-0 items-center gap-1 rounded-md border px-1.5 py-1.5 text-xs font-medium whitespace-nowrap transition-colors ${
+              active
+                ? 'border-teal-400/40 bg-teal-400/10 text-teal-300'
+                : 'border-transparent text-zinc-400 hover:bg-zinc-800/60 hover:text-zinc-200'
+            }`}
+          >
+            <Icon size={14} strokeWidth={2} />
+            <span className="hidden md:inline">{label}</span>
+          </button>
+        );
+      })}
+    </nav>
+  );
+}
+
+function ThemeSwitch() {
+  const config = useAppStore((s) => s.config);
+  const updateConfig = useAppStore((s) => s.updateConfig);
+  const dark = isDarkTheme(config);
+  const toggle = () => {
+    if (config === null) return;
+    void updateConfig({ ...config, theme: dark ? 'light' : 'dark' });
+  };
+  return (
+    <button
+      type="button"
+      onClick={toggle}
+      title={dark ? 'Açık Temaya Geç' : 'Koyu Temaya Geç'}
+      data-theme-icon={dark ? 'sun' : 'moon'}
+      className="flex h-8 w-7 items-center justify-center rounded-md transition-colors hover:bg-zinc-800"
+    >
+      {dark ? <Sun size={16} className="text-amber-400" /> : <Moon size={16} className="text-teal-300" />}
+    </button>
+  );
+}
+
+const buttonBase = 'flex h-8 w-7 items-center justify-center rounded-md text-zinc-400 transition-colors';
+const windowButton = `${buttonBase} hover:bg-zinc-800 hover:text-zinc-100`;
+
+export function TitleBar() {
+  return (
+    <header className="app-drag-region flex h-12 shrink-0 items-center justify-between gap-2 border-b border-teal-500/20 bg-[#09090b]/85 px-2 backdrop-blur-md">
+      <div className="app-no-drag flex shrink-0 items-center gap-2">
+        <div className="flex items-center gap-2">
+          <img src="/logo.png" alt="Vantrel Logo" className="h-7 w-7 rounded-md" draggable={false} />
+          <span className="bg-gradient-to-r from-teal-300 to-zinc-400 bg-clip-text text-[15px] font-bold whitespace-nowrap text-transparent">
+            Vantrel
+          </span>
+          <span className="rounded-full border border-teal-500/20 bg-teal-950/70 px-1.5 py-px font-mono text-[10px] whitespace-nowrap text-teal-300">
+            v{APP_VERSION}
+          </span>
+        </div>
+        <EnginePill />
+      </div>
+
+      <TabBar />
+
+      <div className="app-no-drag flex shrink-0 items-center gap-0.5">
+        <ThemeSwitch />
+        <div className="mx-1 h-5 w-px bg-zinc-700" />
+        <button
+          type="button"
+          className={windowButton}
+          title="Simge Durumuna Küçült"
+          onClick={windowAction(backendApi.minimizeWindow)}
+        >
+          <Minus size={16} />
+        </button>
+        <button
+          type="button"
+          className={windowButton}
+          title="Ekranı Kapla / Geri Yükle"
+          onClick={windowAction(backendApi.toggleMaximizeWindow)}
+        >
+          <Square size={13} />
+        </button>
+        <button
+          type="button"
+          className={`${buttonBase} hover:bg-rose-600 hover:text-white`}
+          title="Kapat"
+          onClick={windowAction(backendApi.closeWindow)}
+        >
+          <X size={16} />
+        </button>
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,63 @@
+import { setTransport, type BridgeMessage, type Transport } from '../src/api/transport';
+import type { AppConfig } from '../src/api/types';
+
+type Answer = (message: BridgeMessage) => unknown;
+
+/** A transport that records every message and answers through `answer` (a throw rejects). */
+export class RecordingTransport implements Transport {
+  messages: BridgeMessage[] = [];
+  answer: Answer = () => null;
+
+  post(message: BridgeMessage): Promise<unknown> {
+    this.messages.push(message);
+    try {
+      return Promise.resolve(this.answer(message));
+    } catch (err) {
+      return Promise.reject(err);
+    }
+  }
+
+  invoked(): string[] {
+    return this.messages.flatMap((m) => (m.kind === 'invoke' ? [m.cmd] : []));
+  }
+
+  shellOps(): string[] {
+    return this.messages.flatMap((m) => (m.kind === 'shell' ? [`${m.op} ${JSON.stringify(m.args)}`] : []));
+  }
+}
+
+export function installRecording(): RecordingTransport {
+  const transport = new RecordingTransport();
+  setTransport(transport);
+  return transport;
+}
+
+/** Lets every settled promise run its continuations. */
+export function settle(): Promise<void> {
+  return new Promise((resolve) => setImmediate(resolve));
+}
+
+export function sampleConfig(theme = 'dark'): AppConfig {
+  return {
+    theme,
+    download_dir: '/home/user/Downloads',
+    video_format: 'mp4',
+    video_quality: 'Best Quality (En İyi)',
+    audio_format: 'mp3',
+    audio_quality: 'Best Quality (En İyi)',
+    cookies_mode: 'none',
+    cookies_browser: 'chrome',
+    cookies_path: '',
+    embed_subtitles: false,
+    subtitle_lang: 'tr,en',
+    embed_thumbnail: true,
+    add_metadata: true,
+    concurrent_fragments: 4,
+    speed_limit: '',
+    proxy: '',
+    ignore_errors: true,
+    sponsorblock_remove: false,
+    sponsorblock_cats: 'sponsor,intro,outro,selfpromo,interaction',
+    auto_update_on_startup: true,
+  };
+}
