@@ -17,10 +17,6 @@ std::string invalid_args_text(std::string_view command, std::string_view key,
     return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reader_error);
 }
 
-std::string compact_json(const nlohmann::ordered_json& value) {
-    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 CommandAnswer answer_null(const Result<void>& result) {
     if (!result) {
         return std::unexpected(result.error().display());

@@ -9,6 +9,7 @@
 #include "error.hpp"
 #include "events.hpp"
 #include "state.hpp"
+#include "util/json_write.hpp"
 
 namespace vantrel {
 
@@ -47,9 +48,6 @@ auto read_arg(const nlohmann::json& args, std::string_view command, std::string_
     }
     return std::move(*value);
 }
-
-// Compact JSON, UTF-8 unescaped; invalid bytes become U+FFFD rather than failing the answer.
-std::string compact_json(const nlohmann::ordered_json& value);
 
 CommandAnswer answer_null(const Result<void>& result);
 CommandAnswer answer_string(const Result<std::string>& result);

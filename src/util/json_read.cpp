@@ -57,8 +57,17 @@ Read<bool> read_bool(const json& value) {
     return value.get<bool>();
 }
 
+namespace {
+
+// A value built in code holds a non-negative integer as signed; parsed text never does.
+bool is_non_negative_integer(const json& value) {
+    return value.is_number_unsigned() || (value.is_number_integer() && value.get<int64_t>() >= 0);
+}
+
+}  // namespace
+
 Read<uint64_t> read_u64(const json& value) {
-    if (value.is_number_unsigned()) {
+    if (is_non_negative_integer(value)) {
         return value.get<uint64_t>();
     }
     if (value.is_number_integer()) {
@@ -69,7 +78,7 @@ Read<uint64_t> read_u64(const json& value) {
 }
 
 Read<uint32_t> read_u32(const json& value) {
-    if (value.is_number_unsigned()) {
+    if (is_non_negative_integer(value)) {
         const auto n = value.get<uint64_t>();
         if (n <= std::numeric_limits<uint32_t>::max()) {
             return static_cast<uint32_t>(n);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+// Parsing JSON text while remembering where each value ends and which object members were
+// given more than once, so that the strict readers can name the line and column of a fault.
+namespace vantrel::json_text {
+
+struct Document {
+    nlohmann::json value;
+    std::string_view text;  // the parsed text; must outlive the document
+    // JSON pointer of a value -> bytes consumed when the value ended.
+    std::unordered_map<std::string, size_t> ends;
+    // JSON pointer of a member whose key appeared again -> bytes consumed at the repeated key.
+    std::unordered_map<std::string, size_t> repeats;
+};
+
+// Strict: one JSON value, nothing but whitespace after it. The error is the parser's own text.
+std::expected<Document, std::string> parse(std::string_view text);
+
+// " at line L column C" for the last byte of the first `consumed` bytes of `text`.
+std::string position_text(std::string_view text, size_t consumed);
+
+// `parent` + "/" + `key`, with "~" and "/" escaped as in a JSON pointer.
+std::string child_pointer(const std::string& parent, std::string_view key);
+
+}  // namespace vantrel::json_text

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace vantrel {
+
+// Two-space indent, no final line feed, UTF-8 unescaped; invalid bytes become U+FFFD.
+std::string pretty_json(const nlohmann::ordered_json& value);
+// No whitespace at all, UTF-8 unescaped; invalid bytes become U+FFFD.
+std::string compact_json(const nlohmann::ordered_json& value);
+
+}  // namespace vantrel
