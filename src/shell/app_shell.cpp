@@ -1,0 +1,438 @@
+#include "shell/app_shell.hpp"
+
+#include <csignal>
+
+#include <glib-unix.h>
+
+#include "commands/command.hpp"
+#include "context/identity.hpp"
+#include "shell/asset_scheme.hpp"
+#include "shell/drag_script.hpp"
+#include "shell/origin.hpp"
+#include "shell/script_reply.hpp"
+
+namespace vantrel::shell {
+
+namespace {
+
+constexpr const char* kHandlerName = "vantrel";
+
+std::string start_uri(const context::WindowSettings& window) {
+    return std::string(kAppOrigin) + "/" + std::string(window.page);
+}
+
+GdkPixbuf* load_icon(const context::AssetTable& assets) {
+    const context::EmbeddedAsset* logo = assets.find("/logo.png");
+    if (logo == nullptr) {
+        return nullptr;
+    }
+    auto bytes = context::brotli_decompress(logo->compressed, logo->size);
+    if (!bytes) {
+        return nullptr;
+    }
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    GdkPixbuf* icon = nullptr;
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()),
+                                bytes->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+        icon = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (icon != nullptr) {
+            g_object_ref(icon);
+        }
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+    return icon;
+}
+
+}  // namespace
+
+AppShell::AppShell(const context::AppContext& context, AppState& state, ExitHandler on_exit)
+    : context_(context),
+      on_exit_(std::move(on_exit)),
+      events_([this](const std::string& script) { deliver_events(script); }),
+      commands_(state, events_),
+      bridge_(context.permissions, std::string(context.main_window.label), commands_, events_,
+              *this) {}
+
+AppShell::~AppShell() {
+    local_instance_.reset();
+    if (app_ != nullptr) {
+        g_object_unref(app_);
+    }
+    if (content_ != nullptr) {
+        g_object_unref(content_);
+    }
+    if (web_ != nullptr) {
+        g_object_unref(web_);
+    }
+}
+
+std::expected<int, std::string> AppShell::run(const std::vector<std::string>& args) {
+    g_set_prgname(std::string(context::kPackageName).c_str());
+    g_set_application_name(std::string(context::kProductName).c_str());
+    if (!gtk_init_check(nullptr, nullptr)) {
+        return std::unexpected("ekran açılamadı");
+    }
+    const std::string id(context::kIdentifier);
+    app_ = gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+    g_signal_connect(app_, "command-line", G_CALLBACK(&AppShell::on_command_line), this);
+    g_signal_connect(app_, "shutdown", G_CALLBACK(&AppShell::on_shutdown), this);
+
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
+        std::string message = error->message;
+        g_error_free(error);
+        return std::unexpected(message);
+    }
+    const bool remote = g_application_get_is_remote(G_APPLICATION(app_));
+    if (!remote && g_application_get_dbus_connection(G_APPLICATION(app_)) == nullptr) {
+        // No session bus: the application registered as unique without being so.
+        const auto role = LocalInstance::acquire(
+            g_get_user_runtime_dir(), id, args,
+            [this](std::vector<std::string>, std::string) { bring_forward(); }, local_instance_);
+        if (role == LocalInstance::Role::HandedOver) {
+            return 0;
+        }
+    }
+    if (!remote) {
+        g_unix_signal_add(SIGTERM, &AppShell::on_quit_signal, this);
+        g_unix_signal_add(SIGINT, &AppShell::on_quit_signal, this);
+        g_unix_signal_add(SIGHUP, &AppShell::on_quit_signal, this);
+    }
+
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int status =
+        g_application_run(G_APPLICATION(app_), static_cast<int>(args.size()), argv.data());
+    return exit_requested_ ? exit_code_ : status;
+}
+
+int AppShell::on_command_line(GApplication*, GApplicationCommandLine* line, gpointer data) {
+    auto* self = static_cast<AppShell*>(data);
+    // A later start's arguments and working folder are ignored: it only brings us forward.
+    if (g_application_command_line_get_is_remote(line) || self->window_ != nullptr) {
+        self->bring_forward();
+    } else if (!self->exit_requested_) {
+        self->create_main_window();
+    }
+    return 0;
+}
+
+void AppShell::create_main_window() {
+    const context::WindowSettings& settings = context_.main_window;
+    automation_ = g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+
+    // Nothing of the page outlives the run: no cookies, storage or caches on disk.
+    web_ = webkit_web_context_new_ephemeral();
+    webkit_web_context_set_cache_model(web_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_asset_scheme(web_, context_.assets);
+    if (automation_) {
+        webkit_web_context_set_automation_allowed(web_, TRUE);
+        g_signal_connect(web_, "automation-started", G_CALLBACK(&AppShell::on_automation_started),
+                         this);
+    }
+
+    content_ = webkit_user_content_manager_new();
+    g_signal_connect(content_, "script-message-with-reply-received::vantrel",
+                     G_CALLBACK(&AppShell::on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName,
+                                                                           nullptr);
+    WebKitUserScript* drag =
+        webkit_user_script_new(kDragScript.data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, drag);
+    webkit_user_script_unref(drag);
+
+    WebKitSettings* web_settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(web_settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, automation_);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", web_, "user-content-manager", content_, "settings",
+        web_settings, "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
+    g_object_unref(web_settings);
+    const GdkRGBA background = {0x11 / 255.0, 0x15 / 255.0, 0x19 / 255.0, 1.0};
+    webkit_web_view_set_background_color(view_, &background);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&AppShell::on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&AppShell::on_load_changed), this);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(&AppShell::on_context_menu), this);
+    g_signal_connect(view_, "close", G_CALLBACK(&AppShell::on_view_close), this);
+
+    window_ = GTK_WINDOW(gtk_application_window_new(app_));
+    gtk_window_set_title(window_, std::string(settings.title).c_str());
+    gtk_window_set_default_size(window_, settings.width, settings.height);
+    GdkGeometry hints{};
+    hints.min_width = settings.min_width;
+    hints.min_height = settings.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    if (settings.centered) {
+        gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    }
+    gtk_window_set_decorated(window_, settings.decorated ? TRUE : FALSE);
+    gtk_window_set_resizable(window_, settings.resizable ? TRUE : FALSE);
+    if (GdkPixbuf* icon = load_icon(context_.assets); icon != nullptr) {
+        gtk_window_set_icon(window_, icon);
+        gtk_window_set_default_icon(icon);
+        g_object_unref(icon);
+    }
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "destroy", G_CALLBACK(&AppShell::on_window_destroy), this);
+
+    webkit_web_view_load_uri(view_, start_uri(settings).c_str());
+    gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void AppShell::bring_forward() {
+    if (window_ == nullptr) {
+        return;
+    }
+    gtk_window_deiconify(window_);
+    gtk_widget_show(GTK_WIDGET(window_));
+    gtk_window_present(window_);
+}
+
+void AppShell::request_exit(int code) {
+    if (exit_requested_) {
+        return;
+    }
+    exit_requested_ = true;
+    exit_code_ = code;
+    on_exit_();
+}
+
+void AppShell::on_shutdown(GApplication*, gpointer data) {
+    auto* self = static_cast<AppShell*>(data);
+    self->exit_requested_ = true;
+    self->on_exit_();
+}
+
+void AppShell::on_window_destroy(GtkWidget*, gpointer data) {
+    auto* self = static_cast<AppShell*>(data);
+    self->window_ = nullptr;
+    self->view_ = nullptr;
+    // The last window is gone: the application ends once this returns.
+    self->request_exit(self->exit_code_);
+}
+
+gboolean AppShell::on_quit_signal(gpointer data) {
+    auto* self = static_cast<AppShell*>(data);
+    self->request_exit(0);
+    g_application_quit(G_APPLICATION(self->app_));
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean AppShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;
+    }
+    auto* self = static_cast<AppShell*>(data);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string target = uri != nullptr ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(target)) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    // The view never leaves the application's own origin and opens no windows; a link the
+    // user followed goes to the system's opener when its scheme is in the opener's scope.
+    webkit_policy_decision_ignore(decision);
+    if (webkit_navigation_action_is_user_gesture(action) && context::opener_url_allowed(target)) {
+        (void)self->open_url(target);
+    }
+    return TRUE;
+}
+
+void AppShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        static_cast<AppShell*>(data)->events_.reset_page();
+    }
+}
+
+gboolean AppShell::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                   WebKitHitTestResult* hit, gpointer) {
+    // Keep the menu where it serves the user (cut, copy, paste); drop back and reload.
+    const bool useful = webkit_hit_test_result_context_is_editable(hit) ||
+                        webkit_hit_test_result_context_is_selection(hit);
+    return useful ? FALSE : TRUE;
+}
+
+void AppShell::on_view_close(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<AppShell*>(data);
+    self->close();
+}
+
+gboolean AppShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                     WebKitScriptMessageReply* reply, gpointer data) {
+    auto* self = static_cast<AppShell*>(data);
+    auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
+    gchar* text = jsc_value_to_json(value, 0);
+    const auto message = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
+    g_free(text);
+    if (message.is_discarded()) {
+        answer->reject(std::string(kInvalidMessageText));
+        return TRUE;
+    }
+    const char* sender = self->view_ != nullptr ? webkit_web_view_get_uri(self->view_) : nullptr;
+    self->bridge_.handle(message, sender != nullptr ? sender : "", answer);
+    return TRUE;
+}
+
+void AppShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                     gpointer data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(context::kPackageName).c_str());
+    auto version = static_cast<AppShell*>(data)->context_.version;
+    webkit_application_info_set_version(info, version.major, version.minor, version.patch);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&AppShell::on_automation_create_view),
+                     data);
+}
+
+WebKitWebView* AppShell::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+    // The driver takes over the one window the application has.
+    return static_cast<AppShell*>(data)->view_;
+}
+
+void AppShell::deliver_events(const std::string& script) {
+    if (view_ == nullptr) {
+        return;
+    }
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void AppShell::minimize() {
+    if (window_ != nullptr) {
+        gtk_window_iconify(window_);
+    }
+}
+
+bool AppShell::is_maximized() {
+    return window_ != nullptr && gtk_window_is_maximized(window_);
+}
+
+void AppShell::maximize() {
+    if (window_ != nullptr) {
+        gtk_window_maximize(window_);
+    }
+}
+
+void AppShell::unmaximize() {
+    if (window_ != nullptr) {
+        gtk_window_unmaximize(window_);
+    }
+}
+
+void AppShell::close() {
+    if (window_ != nullptr) {
+        gtk_window_close(window_);
+    }
+}
+
+void AppShell::start_dragging() {
+    if (window_ == nullptr || view_ == nullptr) {
+        return;
+    }
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_));
+    if (pointer == nullptr || view_window == nullptr) {
+        return;
+    }
+    int root_x = 0;
+    int root_y = 0;
+    gdk_device_get_position(pointer, nullptr, &root_x, &root_y);
+    double x = 0;
+    double y = 0;
+    GdkModifierType buttons{};
+    gdk_window_get_device_position_double(view_window, pointer, &x, &y, &buttons);
+    if ((buttons & GDK_BUTTON1_MASK) == 0) {
+        return;  // released before the message arrived: nothing to move
+    }
+    gtk_window_begin_move_drag(window_, 1, root_x, root_y, GDK_CURRENT_TIME);
+
+    // The window manager now owns the pointer, so the page would never see the release.
+    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+    release->button.window = GDK_WINDOW(g_object_ref(view_window));
+    release->button.send_event = TRUE;
+    release->button.time = GDK_CURRENT_TIME;
+    release->button.x = x;
+    release->button.y = y;
+    release->button.x_root = root_x;
+    release->button.y_root = root_y;
+    release->button.state = GDK_BUTTON1_MASK;
+    release->button.button = 1;
+    gdk_event_set_device(release, pointer);
+    gtk_widget_event(GTK_WIDGET(view_), release);
+    gdk_event_free(release);
+}
+
+void AppShell::open_dialog(const DialogRequest& request, ReplyPtr reply) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        request.title ? request.title->c_str() : nullptr, window_,
+        request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+        nullptr, nullptr);
+    auto* chooser_widget = GTK_FILE_CHOOSER(chooser);
+    if (request.default_path) {
+        if (request.directory || g_file_test(request.default_path->c_str(), G_FILE_TEST_IS_DIR)) {
+            gtk_file_chooser_set_current_folder(chooser_widget, request.default_path->c_str());
+        } else {
+            gtk_file_chooser_set_filename(chooser_widget, request.default_path->c_str());
+        }
+    }
+    for (const FileFilter& f : request.filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, f.name.c_str());
+        for (const std::string& ext : f.extensions) {
+            gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+        }
+        gtk_file_chooser_add_filter(chooser_widget, filter);
+    }
+    auto* pending = new ReplyPtr(std::move(reply));
+    g_signal_connect_data(
+        chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+            auto& answer = *static_cast<ReplyPtr*>(data);
+            gchar* path = response == GTK_RESPONSE_ACCEPT
+                              ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
+                              : nullptr;
+            answer->resolve(path != nullptr ? compact_json(nlohmann::ordered_json(path)) : "null");
+            g_free(path);
+            g_object_unref(dialog);
+        }),
+        pending, [](gpointer data, GClosure*) { delete static_cast<ReplyPtr*>(data); },
+        GConnectFlags{});
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+std::optional<std::string> AppShell::open_url(const std::string& url) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+        std::string message = error != nullptr ? error->message : "cannot open " + url;
+        g_clear_error(&error);
+        return message;
+    }
+    return std::nullopt;
+}
+
+void AppShell::exit(int code) {
+    request_exit(code);
+    g_application_quit(G_APPLICATION(app_));
+}
+
+void AppShell::restart() {
+    restart_requested_ = true;
+    exit(0);
+}
+
+}  // namespace vantrel::shell

@@ -1,0 +1,56 @@
+#include "shell/context_thread.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+namespace vantrel::shell {
+
+namespace {
+
+struct Job {
+    std::optional<Result<context::AppContext>> result;
+};
+
+void* build(void* data) {
+    auto* job = static_cast<Job*>(data);
+    try {
+        job->result = context::build_app_context();
+    } catch (const std::exception& e) {
+        job->result = fail(AppError::internal(e.what()));
+    }
+    return nullptr;
+}
+
+[[noreturn]] void die(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    _exit(kStartFailureExitCode);
+}
+
+}  // namespace
+
+context::AppContext build_context_on_own_thread() {
+    Job job;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kContextThreadStack);
+    pthread_t thread;
+    const int error = pthread_create(&thread, &attr, &build, &job);
+    pthread_attr_destroy(&attr);
+    if (error != 0) {
+        die(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
+    }
+    pthread_join(thread, nullptr);
+    if (!job.result || !*job.result) {
+        die("the generated application context failed during its creation" +
+            (job.result ? ": " + job.result->error().display() : std::string()));
+    }
+    return std::move(**job.result);
+}
+
+}  // namespace vantrel::shell

@@ -1,0 +1,147 @@
+#include "shell/local_instance.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <gio/gunixsocketaddress.h>
+#include <nlohmann/json.hpp>
+
+namespace vantrel::shell {
+
+namespace {
+
+constexpr int kConnectAttempts = 50;  // the holder may still be setting up its socket
+constexpr gulong kConnectPauseUs = 100'000;
+constexpr guint kIoTimeoutSeconds = 5;
+constexpr gsize kMaxMessageBytes = 1 << 20;
+
+std::string dump(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string current_folder() {
+    gchar* cwd = g_get_current_dir();
+    std::string out = cwd;
+    g_free(cwd);
+    return out;
+}
+
+void hand_over(const std::string& socket_path, const std::vector<std::string>& args) {
+    const std::string message = dump({{"args", args}, {"cwd", current_folder()}}) + "\n";
+    GSocketClient* client = g_socket_client_new();
+    g_socket_client_set_timeout(client, kIoTimeoutSeconds);
+    GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
+    GSocketConnection* connection = nullptr;
+    for (int attempt = 0; attempt < kConnectAttempts && connection == nullptr; ++attempt) {
+        if (attempt > 0) {
+            g_usleep(kConnectPauseUs);
+        }
+        connection =
+            g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
+    }
+    if (connection != nullptr) {
+        GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+        GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
+        char ack[8];
+        if (g_output_stream_write_all(out, message.data(), message.size(), nullptr, nullptr,
+                                      nullptr)) {
+            // Wait for the running instance to have brought its window forward.
+            (void)g_input_stream_read(in, ack, sizeof ack, nullptr, nullptr);
+        }
+        g_object_unref(connection);
+    } else {
+        std::fprintf(stderr, "Vantrel: the running instance did not answer on %s\n",
+                     socket_path.c_str());
+    }
+    g_object_unref(address);
+    g_object_unref(client);
+}
+
+}  // namespace
+
+LocalInstance::Role LocalInstance::acquire(const std::string& folder, const std::string& id,
+                                           const std::vector<std::string>& args,
+                                           OnSecondStart on_second_start,
+                                           std::unique_ptr<LocalInstance>& primary) {
+    g_mkdir_with_parents(folder.c_str(), 0700);
+    const std::string lock_path = folder + "/" + id + ".lock";
+    const std::string socket_path = folder + "/" + id + ".sock";
+
+    const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "Vantrel: no single-instance lock at %s: %s\n", lock_path.c_str(),
+                     g_strerror(errno));
+        return Role::Primary;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        if (errno == EWOULDBLOCK) {
+            hand_over(socket_path, args);
+            return Role::HandedOver;
+        }
+        return Role::Primary;
+    }
+
+    // We hold the lock, so a socket file left behind is stale.
+    unlink(socket_path.c_str());
+    GSocketService* service = g_socket_service_new();
+    GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
+    GError* error = nullptr;
+    if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
+                                       G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error)) {
+        std::fprintf(stderr, "Vantrel: cannot listen on %s: %s\n", socket_path.c_str(),
+                     error->message);
+        g_error_free(error);
+    }
+    g_object_unref(address);
+    primary.reset(new LocalInstance(fd, service, std::move(on_second_start)));
+    g_signal_connect(service, "incoming", G_CALLBACK(&LocalInstance::on_incoming), primary.get());
+    g_socket_service_start(service);
+    return Role::Primary;
+}
+
+LocalInstance::~LocalInstance() {
+    g_socket_service_stop(service_);
+    g_socket_listener_close(G_SOCKET_LISTENER(service_));
+    g_object_unref(service_);
+    close(lock_fd_);
+}
+
+gboolean LocalInstance::on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
+                                    gpointer self) {
+    GSocket* socket = g_socket_connection_get_socket(connection);
+    g_socket_set_timeout(socket, kIoTimeoutSeconds);
+    GDataInputStream* lines =
+        g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection)));
+    gsize length = 0;
+    gchar* line = g_data_input_stream_read_line(lines, &length, nullptr, nullptr);
+    g_object_unref(lines);
+
+    std::vector<std::string> args;
+    std::string cwd;
+    if (line != nullptr && length <= kMaxMessageBytes) {
+        const auto message = nlohmann::json::parse(line, nullptr, false);
+        if (message.is_object()) {
+            for (const auto& arg : message.value("args", nlohmann::json::array())) {
+                if (arg.is_string()) {
+                    args.push_back(arg.get<std::string>());
+                }
+            }
+            if (message.contains("cwd") && message["cwd"].is_string()) {
+                cwd = message["cwd"].get<std::string>();
+            }
+        }
+    }
+    g_free(line);
+    static_cast<LocalInstance*>(self)->on_second_start_(std::move(args), std::move(cwd));
+
+    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+    (void)g_output_stream_write_all(out, "ok\n", 3, nullptr, nullptr, nullptr);
+    return TRUE;
+}
+
+}  // namespace vantrel::shell

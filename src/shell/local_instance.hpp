@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+
+namespace vantrel::shell {
+
+// The single-instance guard for a system without a session bus: a lock file and a unix
+// socket in the user's runtime folder. The holder of the lock listens on the socket; a later
+// start sends it its argument list and working folder and then leaves.
+class LocalInstance {
+  public:
+    // Runs on the main loop of the instance that holds the lock, once per later start.
+    using OnSecondStart = std::function<void(std::vector<std::string> args, std::string cwd)>;
+
+    enum class Role { Primary, HandedOver };
+
+    // `folder` is normally the user's runtime folder; `id` names the lock and the socket.
+    static Role acquire(const std::string& folder, const std::string& id,
+                        const std::vector<std::string>& args, OnSecondStart on_second_start,
+                        std::unique_ptr<LocalInstance>& primary);
+
+    ~LocalInstance();
+    LocalInstance(const LocalInstance&) = delete;
+    LocalInstance& operator=(const LocalInstance&) = delete;
+
+  private:
+    LocalInstance(int lock_fd, GSocketService* service, OnSecondStart on_second_start)
+        : lock_fd_(lock_fd), service_(service), on_second_start_(std::move(on_second_start)) {}
+
+    static gboolean on_incoming(GSocketService* service, GSocketConnection* connection,
+                                GObject* source, gpointer self);
+
+    int lock_fd_;
+    GSocketService* service_;
+    OnSecondStart on_second_start_;
+};
+
+}  // namespace vantrel::shell

@@ -1,0 +1,87 @@
+#include "shell/startup.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "context/identity.hpp"
+#include "services/logger_service.hpp"
+#include "shell/app_shell.hpp"
+#include "shell/context_thread.hpp"
+#include "state.hpp"
+
+namespace vantrel {
+
+namespace {
+
+// The program's own argument list, for the hand-over to a running instance (which ignores
+// it). The program itself parses no options.
+std::vector<std::string> own_arguments() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    for (size_t start = 0; start < all.size();) {
+        const size_t end = all.find('\0', start);
+        args.push_back(all.substr(start, end - start));
+        start = end == std::string::npos ? all.size() : end + 1;
+    }
+    if (args.empty()) {
+        args.emplace_back(context::kPackageName);
+    }
+    return args;
+}
+
+AppConfig startup_config() {
+    // TODO(shell): use load_config() (defaults on any error) once the settings store lands.
+    return AppConfig{};
+}
+
+void exit_sweep(AppState& state) {
+    // TODO(shell): call run_exit_sweep(&state) once it lands; until then only its log line.
+    (void)state;
+    log("info", "APP", "Vantrel kapatılıyor, süreçler temizlendi");
+}
+
+[[noreturn]] void end_process(int code) {
+    // Worker threads may still be inside a command: leave without running destructors
+    // under their feet. Every file the core writes is closed after each write.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(code);
+}
+
+}  // namespace
+
+void run() {
+    // The state lives until the process ends; nothing frees it.
+    auto* state = new AppState(startup_config());
+    log("info", "APP", "Vantrel v" + std::string(context::kVersionText) + " başlatıldı");
+
+    const auto* context = new context::AppContext(shell::build_context_on_own_thread());
+    auto* app = new shell::AppShell(*context, *state, [state] { exit_sweep(*state); });
+    const std::vector<std::string> args = own_arguments();
+    const auto code = app->run(args);
+    if (!code) {
+        std::fprintf(stderr, "Uygulama başlatılamadı: %s\n", code.error().c_str());
+        end_process(shell::kStartFailureExitCode);
+    }
+    if (app->restart_requested()) {
+        std::vector<char*> argv;
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        execv("/proc/self/exe", argv.data());
+        std::perror("Vantrel: restart failed");
+        end_process(1);
+    }
+    end_process(*code);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,63 @@
+#include "context/app_context.hpp"
+
+#include <glib.h>
+
+#include <gtest/gtest.h>
+
+#include "context/identity.hpp"
+
+namespace vantrel::context {
+namespace {
+
+TEST(AppContext, BuildsFromTheBuildsConstants) {
+    auto context = build_app_context();
+    ASSERT_TRUE(context) << context.error().display();
+    EXPECT_EQ(context->version, (SemanticVersion{3, 6, 0}));
+    EXPECT_EQ(kIdentifier, "com.korvath.vantrel");
+    EXPECT_EQ(context->main_window.label, "main");
+    EXPECT_EQ(context->main_window.title, "Vantrel");
+    EXPECT_EQ(context->main_window.page, "index.html");
+    EXPECT_EQ(context->main_window.width, 1040);
+    EXPECT_EQ(context->main_window.height, 720);
+    EXPECT_EQ(context->main_window.min_width, 900);
+    EXPECT_EQ(context->main_window.min_height, 600);
+    EXPECT_TRUE(context->main_window.centered);
+    EXPECT_FALSE(context->main_window.decorated);
+    EXPECT_TRUE(context->main_window.resizable);
+    ASSERT_EQ(context->updater.endpoints.size(), 1u);
+    EXPECT_TRUE(context->updater.endpoints[0].ends_with("/updates/vantrel/latest.json"));
+    EXPECT_TRUE(context->permissions.allows("main", "dialog.open"));
+}
+
+TEST(AppContext, SemanticVersions) {
+    EXPECT_EQ(parse_semantic_version("3.6.0"), (SemanticVersion{3, 6, 0}));
+    EXPECT_EQ(parse_semantic_version("10.0.12"), (SemanticVersion{10, 0, 12}));
+    for (const char* bad :
+         {"", "3.6", "3.6.0.1", "3..0", "v3.6.0", "3.6.x", "03.6.0", "3.6.-1", "3.6.0 "}) {
+        EXPECT_FALSE(parse_semantic_version(bad)) << bad;
+    }
+}
+
+TEST(AppContext, UpdaterSettingsAreChecked) {
+    const std::string key_text =
+        "untrusted comment: minisign public key: 0123456789ABCDEF\n"
+        "RWTvzauJZ0UjAWEBAJgGzuUmLAUJpdYGIPH4S5iJxw4Gyyuo6n3WBwmd8FIWOJ3X\n";
+    gchar* encoded =
+        g_base64_encode(reinterpret_cast<const guchar*>(key_text.data()), key_text.size());
+    const std::string key = encoded;
+    g_free(encoded);
+
+    auto ok = make_updater_settings("https://updates.example/updates/vantrel/latest.json", key);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->pubkey, key);
+    EXPECT_TRUE(make_updater_settings("https://u.example/updates/vantrel/latest.json", ""));
+
+    EXPECT_FALSE(make_updater_settings("http://u.example/updates/vantrel/latest.json", key));
+    EXPECT_FALSE(make_updater_settings("https://u.example/latest.json", "not base64 at all"));
+    gchar* one_line = g_base64_encode(reinterpret_cast<const guchar*>("RWTvzauJZ0Uj"), 12);
+    EXPECT_FALSE(make_updater_settings("https://u.example/latest.json", one_line));
+    g_free(one_line);
+}
+
+}  // namespace
+}  // namespace vantrel::context

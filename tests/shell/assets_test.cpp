@@ -1,0 +1,117 @@
+#include "context/assets.hpp"
+
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vantrel::context {
+namespace {
+
+std::vector<unsigned char> compress(const std::string& text) {
+    size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
+    std::vector<unsigned char> out(size);
+    EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                                      reinterpret_cast<const uint8_t*>(text.data()), &size,
+                                      out.data()));
+    out.resize(size);
+    return out;
+}
+
+// A small table shaped like the generated one: keys sorted, bytes compressed.
+class AssetTableTest : public ::testing::Test {
+  protected:
+    void add(std::string key, std::string body) {
+        keys_.push_back(std::move(key));
+        bodies_.push_back(std::move(body));
+    }
+    AssetTable build() {
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            data_.push_back(compress(bodies_[i]));
+        }
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            records_.push_back({keys_[i], data_[i], bodies_[i].size()});
+        }
+        std::ranges::sort(records_, {}, &EmbeddedAsset::key);
+        return AssetTable(records_);
+    }
+
+    std::vector<std::string> keys_;
+    std::vector<std::string> bodies_;
+    std::vector<std::vector<unsigned char>> data_;
+    std::vector<EmbeddedAsset> records_;
+};
+
+TEST_F(AssetTableTest, ResolvesByExactKeyThenTheFallbacks) {
+    add("/index.html", "<main>");
+    add("/about.html", "<about>");
+    add("/docs/index.html", "<docs>");
+    add("/assets/app-1a2b.js", "console.log(1)");
+    add("/logo.png", std::string("\x89PNG\0\1", 6));
+    const AssetTable table = build();
+
+    struct Case {
+        std::string path;
+        std::string key;
+        std::string type;
+    };
+    const std::vector<Case> cases = {
+        {"/index.html", "/index.html", "text/html; charset=utf-8"},
+        {"/assets/app-1a2b.js", "/assets/app-1a2b.js", "text/javascript; charset=utf-8"},
+        {"/logo.png", "/logo.png", "image/png"},
+        {"/about", "/about.html", "text/html; charset=utf-8"},
+        {"/docs", "/docs/index.html", "text/html; charset=utf-8"},
+        {"/docs/", "/docs/index.html", "text/html; charset=utf-8"},
+        {"/", "/index.html", "text/html; charset=utf-8"},
+        {"", "/index.html", "text/html; charset=utf-8"},
+        {"/missing/deep/path.js", "/index.html", "text/html; charset=utf-8"},
+        {"/INDEX.HTML", "/index.html", "text/html; charset=utf-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto served = table.resolve(c.path);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->key, c.key);
+        EXPECT_EQ(served->content_type, c.type);
+    }
+    EXPECT_EQ(table.resolve("/logo.png")->body, std::string("\x89PNG\0\1", 6));
+    EXPECT_EQ(table.resolve("/about")->body, "<about>");
+}
+
+TEST_F(AssetTableTest, DamagedOrMissingDocumentServesNothing) {
+    add("/index.html", "<main>");
+    AssetTable table = build();
+    records_[0].size = 3;  // the stream holds more than the record says
+    EXPECT_FALSE(table.resolve("/index.html"));
+
+    std::vector<EmbeddedAsset> none;
+    EXPECT_FALSE(AssetTable(none).resolve("/"));
+}
+
+TEST(EmbeddedAssets, TableIsSortedAndHoldsThePage) {
+    const auto records = embedded_assets();
+    ASSERT_FALSE(records.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(records, {}, &EmbeddedAsset::key));
+    EXPECT_EQ(std::ranges::adjacent_find(records, {}, &EmbeddedAsset::key), records.end());
+    for (const EmbeddedAsset& asset : records) {
+        SCOPED_TRACE(std::string(asset.key));
+        EXPECT_TRUE(asset.key.starts_with("/"));
+        EXPECT_TRUE(brotli_decompress(asset.compressed, asset.size));
+    }
+    const AssetTable table(records);
+    auto page = table.resolve("/index.html");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("<html"), std::string::npos);
+    auto logo = table.resolve("/logo.png");
+    ASSERT_TRUE(logo);
+    ASSERT_EQ(logo->key, "/logo.png");
+    ASSERT_GT(logo->body.size(), 24u);
+    EXPECT_EQ(logo->body.substr(1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace vantrel::context

@@ -1,0 +1,53 @@
+#include "context/permissions.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace vantrel::context {
+namespace {
+
+TEST(Permissions, MainWindowGetsExactlyTheResolvedOperations) {
+    const PermissionTable table = default_permissions();
+    ASSERT_EQ(table.capabilities().size(), 1u);
+    EXPECT_EQ(table.capabilities()[0].identifier, "default");
+    EXPECT_EQ(table.capabilities()[0].operations.size(), 109u);
+
+    // What the page uses, and a sample of the rest of the table.
+    for (const char* op :
+         {"window.minimize", "window.is_maximized", "window.maximize", "window.unmaximize",
+          "window.close", "window.start_dragging", "dialog.open", "opener.open_url",
+          "process.restart", "process.exit", "event.listen", "event.unlisten", "updater.check",
+          "updater.download_and_install", "menu.set_as_help_menu_for_nsapp", "tray.set_visible",
+          "path.resolve_directory", "resources.close"}) {
+        EXPECT_TRUE(table.allows("main", op)) << op;
+    }
+    // File system, shell commands, window setters and the application's show/hide/theme.
+    for (const char* op : {"fs.read_file", "fs.write_file", "shell.execute", "shell.spawn",
+                           "window.set_title", "window.hide", "window.show", "window.set_size",
+                           "window.set_position", "window.set_focus", "webview.set_webview_size",
+                           "app.show", "app.hide", "app.set_theme", "", "window", "WINDOW.CLOSE"}) {
+        EXPECT_FALSE(table.allows("main", op)) << op;
+    }
+    EXPECT_FALSE(table.allows("other", "window.close"));
+    EXPECT_FALSE(table.allows("", "window.minimize"));
+}
+
+TEST(Permissions, OpenerScope) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"https://example.com/a?b", true},
+                          Case{"http://127.0.0.1:8080", true}, Case{"HTTPS://EXAMPLE.COM", true},
+                          Case{"mailto:a@b.c", true}, Case{"tel:+905551112233", true},
+                          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+                          Case{"ftp://host/x", false}, Case{"vantrel://localhost/", false},
+                          Case{"/usr/bin/xterm", false}, Case{"https:/missing-slash", false},
+                          Case{" https://lead.space", false}, Case{"", false}}) {
+        EXPECT_EQ(opener_url_allowed(c.url), c.allowed) << c.url;
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::context
