@@ -1,0 +1,198 @@
+#include "models/download.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "commands/command.hpp"
+#include "util/json_read.hpp"
+
+namespace vantrel {
+
+namespace jr = json_read;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kExpected = "struct DownloadRequest";
+constexpr size_t kFieldCount = 14;
+constexpr std::array<std::string_view, kFieldCount> kFields = {
+    "id",
+    "url",
+    "media_type",
+    "format",
+    "quality",
+    "download_dir",
+    "clip_start",
+    "clip_end",
+    "embed_subtitles",
+    "embed_thumbnail",
+    "concurrent_fragments",
+    "sponsorblock",
+    "playlist_start",
+    "playlist_end",
+};
+constexpr size_t kRequiredCount = 5;
+
+template <class T, class Reader>
+std::expected<void, std::string> read_optional(const json& value, std::optional<T>& out,
+                                               Reader reader) {
+    if (value.is_null()) {
+        out.reset();
+        return {};
+    }
+    auto read = reader(value);
+    if (!read) {
+        return std::unexpected(read.error());
+    }
+    out = std::move(*read);
+    return {};
+}
+
+// Reads field number `index` of the table into `request`.
+std::expected<void, std::string> read_field(size_t index, const json& value,
+                                            DownloadRequest& request) {
+    auto required = [&value](std::string& out) -> std::expected<void, std::string> {
+        auto read = jr::read_string(value);
+        if (!read) {
+            return std::unexpected(read.error());
+        }
+        out = std::move(*read);
+        return {};
+    };
+    switch (index) {
+        case 0:
+            return required(request.id);
+        case 1:
+            return required(request.url);
+        case 2:
+            return required(request.media_type);
+        case 3:
+            return required(request.format);
+        case 4:
+            return required(request.quality);
+        case 5:
+            return read_optional(value, request.download_dir, jr::read_string);
+        case 6:
+            return read_optional(value, request.clip_start, jr::read_string);
+        case 7:
+            return read_optional(value, request.clip_end, jr::read_string);
+        case 8:
+            return read_optional(value, request.embed_subtitles, jr::read_bool);
+        case 9:
+            return read_optional(value, request.embed_thumbnail, jr::read_bool);
+        case 10:
+            return read_optional(value, request.concurrent_fragments, jr::read_u32);
+        case 11:
+            return read_optional(value, request.sponsorblock, jr::read_bool);
+        case 12:
+            return read_optional(value, request.playlist_start, jr::read_u32);
+        case 13:
+            return read_optional(value, request.playlist_end, jr::read_u32);
+        default:
+            return {};
+    }
+}
+
+std::expected<DownloadRequest, std::string> from_object(const json& value) {
+    DownloadRequest request;
+    std::array<bool, kRequiredCount> seen{};
+    for (size_t i = 0; i < kFieldCount; ++i) {
+        const auto it = value.find(kFields[i]);
+        if (it == value.end()) {
+            continue;
+        }
+        if (auto read = read_field(i, *it, request); !read) {
+            return std::unexpected(read.error());
+        }
+        if (i < kRequiredCount) {
+            seen[i] = true;
+        }
+    }
+    for (size_t i = 0; i < kRequiredCount; ++i) {
+        if (!seen[i]) {
+            return std::unexpected(jr::missing_field(kFields[i]));
+        }
+    }
+    return request;
+}
+
+std::expected<DownloadRequest, std::string> from_array(const json& value) {
+    DownloadRequest request;
+    const size_t present = std::min(value.size(), kFieldCount);
+    for (size_t i = 0; i < present; ++i) {
+        if (auto read = read_field(i, value[i], request); !read) {
+            return std::unexpected(read.error());
+        }
+    }
+    if (value.size() < kFieldCount) {
+        return std::unexpected(fmt::format("invalid length {}, expected {} with {} elements",
+                                           value.size(), kExpected, kFieldCount));
+    }
+    if (value.size() > kFieldCount) {
+        return std::unexpected(
+            fmt::format("invalid length {}, expected fewer elements in array", value.size()));
+    }
+    return request;
+}
+
+}  // namespace
+
+std::expected<DownloadRequest, std::string> download_request_from_json(const json& value) {
+    if (value.is_object()) {
+        return from_object(value);
+    }
+    if (value.is_array()) {
+        return from_array(value);
+    }
+    return std::unexpected(jr::invalid_type(value, kExpected));
+}
+
+std::string float_json_text(float value) {
+    if (!std::isfinite(value)) {
+        return "null";
+    }
+    const float magnitude = std::fabs(value);
+    const bool plain = magnitude == 0.0F || (magnitude >= 1e-5F && magnitude < 1e16F);
+    std::array<char, 64> buffer{};
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                      plain ? std::chars_format::fixed : std::chars_format::scientific);
+    std::string text(buffer.data(), ec == std::errc() ? end : buffer.data());
+    if (plain) {
+        if (text.find('.') == std::string::npos) {
+            text += ".0";
+        }
+        return text;
+    }
+    // "1.5e+20" -> "1.5e20", "1e-07" -> "1e-7": the form JSON readers and writers agree on.
+    const auto e = text.find('e');
+    std::string exponent = text.substr(e + 1);
+    const bool negative = exponent.front() == '-';
+    exponent.erase(0, exponent.find_first_not_of("+-0"));
+    return text.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+}
+
+std::string download_progress_to_json(const DownloadProgress& p) {
+    nlohmann::ordered_json rest = {
+        {"speed", p.speed},
+        {"downloaded_bytes", p.downloaded_bytes},
+        {"total_bytes", p.total_bytes},
+        {"eta", p.eta},
+        {"status", p.status},
+        {"message", p.message ? nlohmann::ordered_json(*p.message) : nlohmann::ordered_json()},
+    };
+    // The float goes in by hand: the JSON library would widen it to a double first (45.3 would
+    // read 45.29999923706055).
+    return fmt::format("{{\"id\":{},\"percent\":{},{}", compact_json(p.id),
+                       float_json_text(p.percent), compact_json(rest).substr(1));
+}
+
+std::string log_message_to_json(const LogMessage& m) {
+    return compact_json(nlohmann::ordered_json{{"id", m.id}, {"level", m.level}, {"text", m.text}});
+}
+
+}  // namespace vantrel
