@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/config.hpp"
+#include "models/download.hpp"
+
+namespace vantrel {
+
+// The complete yt-dlp argument list for one download, in its fixed group order, ending with
+// "--" and the address. Looks ffmpeg up once; otherwise pure.
+std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const AppConfig& config,
+                                          std::string_view output_dir);
+
+// The cookie options of the settings: "--cookies <path>" for mode "file", "--cookies-from-browser
+// <name>" for mode "browser", nothing otherwise or when the matching value is empty.
+void append_cookie_args(std::vector<std::string>& args, const AppConfig& config);
+
+// The argument list for showing: joined with single spaces, the user and password of the proxy
+// setting `proxy` as "***" (yt-dlp itself still gets them).
+std::string describe_ytdlp_args(const std::vector<std::string>& args, std::string_view proxy);
+
+// "http://user:pw@host:1" -> "http://***:***@host:1"; a proxy without credentials is unchanged.
+std::string mask_proxy_credentials(std::string_view proxy);
+
+}  // namespace vantrel
