@@ -1,0 +1,375 @@
+#include "services/downloader_service.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "commands/command.hpp"
+#include "models/history.hpp"
+#include "platform/child_process.hpp"
+#include "platform/line_reader.hpp"
+#include "platform/user_folders.hpp"
+#include "services/download_lines.hpp"
+#include "services/history_service.hpp"
+#include "services/logger_service.hpp"
+#include "services/paths.hpp"
+#include "services/line_queue.hpp"
+#include "util/local_time.hpp"
+#include "util/unicode_space.hpp"
+
+namespace vantrel {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr size_t kQueueCapacity = 256;
+// How often the driver looks at the cancel flag while no line arrives.
+constexpr auto kFlagPoll = 100ms;
+constexpr auto kPartialMaxAge = 600s;
+constexpr std::string_view kDash = "—";
+
+void emit_progress(EventEmitter& events, const DownloadProgress& progress) {
+    events.emit("download-progress", download_progress_to_json(progress));
+}
+
+DownloadProgress end_row(std::string_view id, std::string_view status, std::string_view message) {
+    return {std::string(id),     0.0F,
+            std::string(kDash),  std::string(kDash),
+            std::string(kDash),  std::string(kDash),
+            std::string(status), std::string(message)};
+}
+
+// The registry entry of one download, from before its start until an end has seen yt-dlp exit.
+// Reserving before the start makes a second request with a running id fail instead of taking
+// over the first's entry (which could then no longer be cancelled or ended at quit).
+class RegistryEntry {
+  public:
+    RegistryEntry(std::shared_ptr<ActiveProcesses> registry, std::string id)
+        : registry_(std::move(registry)), id_(std::move(id)) {}
+    RegistryEntry(const RegistryEntry&) = delete;
+    RegistryEntry& operator=(const RegistryEntry&) = delete;
+    ~RegistryEntry() { remove(); }
+
+    // False when the id is already registered.
+    bool reserve() {
+        std::lock_guard lock(registry_->mutex);
+        auto [it, inserted] = registry_->entries.try_emplace(id_);
+        if (inserted) {
+            flag_ = it->second.cancel_flag;
+            held_ = true;
+        }
+        return inserted;
+    }
+
+    // Records the pid; a cancellation that came before it had no process to interrupt.
+    void set_child(const platform::ChildProcess& child) {
+        std::lock_guard lock(registry_->mutex);
+        if (auto it = registry_->entries.find(id_); it != registry_->entries.end()) {
+            it->second.pid = static_cast<uint32_t>(child.pid());
+            if (flag_->load(std::memory_order_relaxed)) {
+                child.interrupt();
+            }
+        }
+    }
+
+    bool cancelled() const { return flag_->load(std::memory_order_relaxed); }
+
+    void remove() {
+        if (!held_) {
+            return;
+        }
+        held_ = false;
+        std::lock_guard lock(registry_->mutex);
+        registry_->entries.erase(id_);
+    }
+
+    // The entry stays: yt-dlp's end could not be seen.
+    void keep() { held_ = false; }
+
+  private:
+    std::shared_ptr<ActiveProcesses> registry_;
+    std::string id_;
+    std::shared_ptr<std::atomic<bool>> flag_;
+    bool held_ = false;
+};
+
+std::string choose_output_dir(const DownloadRequest& request, const AppConfig& config) {
+    // "" comes from a page without loaded settings: yt-dlp would write to the root.
+    if (request.download_dir && !request.download_dir->empty()) {
+        return *request.download_dir;
+    }
+    if (!config.download_dir.empty()) {
+        return config.download_dir;
+    }
+    if (auto downloads = platform::downloads_dir()) {
+        return downloads->string();
+    }
+    return "Downloads";
+}
+
+void ensure_folder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (ec || !fs::exists(status)) {
+        fs::create_directories(folder, ec);  // a failure shows in yt-dlp's own output
+    }
+}
+
+void start_reader(platform::UniqueFd fd, std::shared_ptr<LineQueue> queue) {
+    std::thread([fd = std::move(fd), queue = std::move(queue)]() mutable {
+        platform::LineReader reader(std::move(fd));
+        while (auto line = reader.next()) {
+            queue->push(std::move(*line));
+        }
+        queue->producer_done();
+    }).detach();
+}
+
+// Waits for a cancelled child, killing its tree once the grace period since `since` is over.
+Result<platform::ExitStatus> wait_after_cancel(platform::ChildProcess& child,
+                                              Clock::time_point since) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(since + kCancelGrace - Clock::now());
+    auto ended = child.wait_for(std::max(left, 0ms));
+    if (!ended) {
+        return fail(ended.error());
+    }
+    if (*ended) {
+        return **ended;
+    }
+    child.kill_tree();
+    return child.wait();
+}
+
+struct Announced {
+    std::string destination;
+    std::string file_title;
+    std::vector<std::string> all;  // every announced file, for the clean-up
+};
+
+Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
+                     const Announced& announced) {
+    const std::string& id = request.id;
+    emit_progress(events, DownloadProgress{id, 100.0F, "Tamamlandı", "100%", "Tamamlandı",
+                                           "00:00", std::string(kStatusCompleted),
+                                           "İndirme başarıyla tamamlandı!"});
+    emit_log(events, id, "success", "✅ İndirme ve dönüştürme tamamlandı!");
+
+    const std::string title = announced.file_title.empty() ? request.url : announced.file_title;
+    std::string size(kDash);
+    if (!announced.destination.empty()) {
+        std::error_code ec;
+        const fs::path file(announced.destination);
+        if (fs::exists(fs::symlink_status(file, ec))) {
+            const auto bytes = fs::file_size(file, ec);
+            size = ec ? std::string(kDash) : format_file_size(bytes);
+        }
+    }
+    log("info", "DOWNLOAD",
+        fmt::format("İndirme başarıyla tamamlandı [{}]: {} ({}) -> {}", id, title, size,
+                    announced.destination));
+
+    const HistoryItem item{id,   local_time_text("%d.%m.%Y %H:%M"),
+                           title, request.url,
+                           request.format, size,
+                           announced.destination, "completed"};
+    (void)add_history_item(item);  // the file is there either way
+    events.emit("download-complete", compact_json(history_item_to_json(item)));
+    return {};
+}
+
+}  // namespace
+
+void emit_log(EventEmitter& events, std::string_view id, std::string_view level,
+              std::string_view text) {
+    events.emit("download-log", log_message_to_json({std::string(id), std::string(level),
+                                                     std::string(text)}));
+}
+
+Result<void> execute_download(EventEmitter& events, const DownloadRequest& request,
+                              const AppConfig& config, std::shared_ptr<ActiveProcesses> registry) {
+    const std::string id = request.id;
+    const std::string address(trim_unicode_space(request.url));
+    if (!address.starts_with("http://") && !address.starts_with("https://")) {
+        log("warn", "SECURITY", "Geçersiz veya güvensiz URL formatı reddedildi: " + address);
+        return fail(
+            AppError::invalid_input("Yalnızca geçerli http:// veya https:// bağlantıları desteklenir"));
+    }
+
+    RegistryEntry entry(std::move(registry), id);
+    if (!entry.reserve()) {
+        return fail(AppError::invalid_input(
+            fmt::format("Bu kimlikle süren bir indirme zaten var, yeni indirme başlatılmadı: {}", id)));
+    }
+
+    log("info", "DOWNLOAD", fmt::format("İndirme başlatıldı [{}]: {}", id, address));
+    const fs::path ytdlp = resolve_binary_path("yt-dlp");
+    const std::string output_dir = choose_output_dir(request, config);
+    ensure_folder(output_dir);
+    const std::vector<std::string> args = build_ytdlp_args(request, config, output_dir);
+    emit_log(events, id, "info", "▶ Başlatıldı: " + request.url);
+    emit_log(events, id, "accent", "Komut: yt-dlp " + describe_ytdlp_args(args, config.proxy));
+
+    auto started = platform::ChildProcess::start(ytdlp, args);
+    if (!started) {
+        return fail(AppError::process(fmt::format("yt-dlp başlatılamadı ({}): {}", ytdlp.string(),
+                                                  started.error().message())));
+    }
+    platform::ChildProcess child = std::move(*started);
+    entry.set_child(child);
+
+    auto patterns = DownloadLines::compile();
+    if (!patterns) {
+        return fail(patterns.error());  // the child is killed as it goes out of scope
+    }
+
+    auto queue = std::make_shared<LineQueue>(kQueueCapacity, 2);
+    start_reader(child.take_stdout(), queue);
+    start_reader(child.take_stderr(), queue);
+
+    Announced announced;
+    std::optional<Clock::time_point> cancel_seen;
+    bool killed = false;
+    std::string line;
+    for (;;) {
+        const LineQueue::Pop pop = queue->pop_for(line, kFlagPoll);
+        if (pop == LineQueue::Pop::Closed) {
+            break;
+        }
+        if (entry.cancelled() && !cancel_seen) {
+            cancel_seen = Clock::now();
+        }
+        if (pop == LineQueue::Pop::Timeout) {
+            // An interrupted child that neither ends nor writes is killed after the grace.
+            if (cancel_seen && !killed && Clock::now() - *cancel_seen >= kCancelGrace) {
+                child.kill_tree();
+                killed = true;
+            }
+            continue;
+        }
+        if (cancel_seen) {
+            // Cancelled while lines still arrive: the readers go on draining the pipes, so the
+            // interrupted yt-dlp and ffmpeg can finish their file and exit.
+            queue->close_receiver();
+            (void)wait_after_cancel(child, *cancel_seen);
+            entry.remove();
+            emit_log(events, id, "warn", "⛔ İndirme kullanıcı tarafından iptal edildi.");
+            emit_progress(events, end_row(id, kStatusCancelled, "İptal edildi"));
+            return fail(AppError::cancelled());
+        }
+
+        if (auto row = patterns->progress_row(id, line)) {
+            emit_progress(events, *row);
+        }
+        if (auto path = patterns->destination(line)) {
+            if (auto name = file_name_of(*path)) {
+                announced.file_title = std::move(*name);
+            }
+            announced.all.push_back(*path);
+            announced.destination = std::move(*path);
+        }
+        emit_log(events, id, console_level(line), line);
+    }
+
+    const bool cancelled = entry.cancelled();
+    auto status = cancelled ? wait_after_cancel(child, cancel_seen.value_or(Clock::now()))
+                            : child.wait();
+    if (!status) {
+        entry.keep();
+        return fail(AppError::io(status.error().message()));
+    }
+    entry.remove();
+
+    if (cancelled) {
+        cleanup_partial_files(output_dir, announced.all);
+        log("warn", "DOWNLOAD",
+            fmt::format("İndirme kullanıcı tarafından iptal edildi [{}]: {}", id, request.url));
+        emit_progress(events, end_row(id, kStatusCancelled, "İptal edildi"));
+        return fail(AppError::cancelled());
+    }
+    if (!status->success()) {
+        cleanup_partial_files(output_dir, announced.all);
+        log("error", "DOWNLOAD",
+            fmt::format("İndirme süreci başarısız oldu [{}]: {}", id, request.url));
+        emit_progress(events, end_row(id, kStatusError, "İndirme işleminde hata oluştu"));
+        emit_log(events, id, "error", "❌ İndirme işleminde bir hata oluştu.");
+        return fail(AppError::download("İndirme süreci başarısız çıkış yaptı"));
+    }
+    return succeed(events, request, announced);
+}
+
+Result<void> cancel_download(ActiveProcesses& registry, std::string_view id) {
+    std::lock_guard lock(registry.mutex);
+    const auto it = registry.entries.find(std::string(id));
+    if (it == registry.entries.end()) {
+        return fail(AppError::not_found("Aktif indirme işlemi bulunamadı"));
+    }
+    // Interrupt once: a second SIGINT could cut short the clean finish the first one asked for.
+    // Sent under the lock, so the pid cannot have been reaped and reused meanwhile.
+    const bool first = !it->second.cancel_flag->exchange(true, std::memory_order_relaxed);
+    if (first && it->second.pid) {
+        platform::interrupt_process_group(static_cast<pid_t>(*it->second.pid));
+    }
+    return {};
+}
+
+std::string format_file_size(uint64_t bytes) {
+    constexpr double kKiB = 1024.0;
+    const auto b = static_cast<double>(bytes);
+    if (bytes >= (uint64_t{1} << 30)) {
+        return fmt::format("{:.2f} GB", b / (kKiB * kKiB * kKiB));
+    }
+    if (bytes >= (uint64_t{1} << 20)) {
+        return fmt::format("{:.1f} MB", b / (kKiB * kKiB));
+    }
+    if (bytes >= 1024) {
+        return fmt::format("{:.0f} KB", b / kKiB);
+    }
+    return fmt::format("{} B", bytes);
+}
+
+void cleanup_partial_files(const fs::path& folder, const std::vector<std::string>& destinations) {
+    std::vector<std::string> prefixes;
+    for (const std::string& d : destinations) {
+        if (auto name = file_name_of(d)) {
+            prefixes.push_back(std::move(*name));
+        }
+    }
+    if (prefixes.empty()) {
+        return;
+    }
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t dot = name.rfind('.');
+        if (dot == std::string::npos || dot == 0) {
+            continue;
+        }
+        const std::string_view ext = std::string_view(name).substr(dot + 1);
+        if (ext != "part" && ext != "ytdl" && ext != "temp") {
+            continue;
+        }
+        if (std::none_of(prefixes.begin(), prefixes.end(),
+                         [&](const std::string& p) { return name.starts_with(p); })) {
+            continue;
+        }
+        std::error_code entry_ec;
+        if (it->is_directory(entry_ec)) {
+            continue;
+        }
+        const auto modified = it->last_write_time(entry_ec);
+        if (entry_ec || modified > now || now - modified >= kPartialMaxAge) {
+            continue;
+        }
+        (void)::unlink(it->path().c_str());
+    }
+}
+
+}  // namespace vantrel

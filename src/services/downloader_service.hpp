@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.hpp"
+#include "events.hpp"
+#include "models/config.hpp"
+#include "models/download.hpp"
+#include "services/ytdlp_args.hpp"
+#include "state.hpp"
+
+namespace vantrel {
+
+// Runs one download to its end: checks the address, starts yt-dlp, registers it under the
+// request's id, turns its output into "download-progress" and "download-log" events and, after
+// a success, records it in the history and emits "download-complete". Blocks until yt-dlp has
+// ended. A cancelled download (see cancel_download) ends with AppError::cancelled().
+Result<void> execute_download(EventEmitter& events, const DownloadRequest& request,
+                              const AppConfig& config, std::shared_ptr<ActiveProcesses> registry);
+
+// Marks the running download `id` as cancelled and interrupts its process group (SIGINT), so
+// yt-dlp and ffmpeg finish the file they are writing; its driver kills the group if it has not
+// ended 10 seconds later. Answers once the interrupt is sent; NotFound for an unknown id.
+Result<void> cancel_download(ActiveProcesses& registry, std::string_view id);
+
+// Emits one "download-log" console line.
+void emit_log(EventEmitter& events, std::string_view id, std::string_view level,
+              std::string_view text);
+
+// "1023 B", "1 KB", "1.0 MB", "1.00 GB" (units of 1024).
+std::string format_file_size(uint64_t bytes);
+
+// Deletes the recent (under ten minutes old) ".part", ".ytdl" and ".temp" files directly in
+// `folder` whose names start with the file name of one of `destinations`, the files this
+// download announced; other downloads into the same folder keep theirs.
+void cleanup_partial_files(const std::filesystem::path& folder,
+                           const std::vector<std::string>& destinations);
+
+// How long a cancelled download may take to finish its file before its tree is killed.
+inline constexpr std::chrono::seconds kCancelGrace{10};
+
+}  // namespace vantrel
