@@ -14,8 +14,7 @@ CommandAnswer start_download_command(const nlohmann::json& args, CommandContext&
         return std::unexpected(request.error());
     }
     const AppConfig config = ctx.state.config.read();
-    return answer_null(
-        execute_download(ctx.events, *request, config, ctx.state.active_processes));
+    return answer_null(execute_download(ctx.events, *request, config, ctx.state.active_processes));
 }
 
 CommandAnswer cancel_download_command(const nlohmann::json& args, CommandContext& ctx) {

@@ -15,7 +15,7 @@ constexpr std::string_view kProgressPattern =
 constexpr std::string_view kLivePattern = R"(size=\s*(\S+)\s+time=(\S+)\s+bitrate=\s*(\S+))";
 constexpr std::string_view kDestinationPattern =
     R"(\[(?:download|Merger|ExtractAudio)\]\s+Destination:\s+(.+))";
-constexpr std::string_view kMergerPattern = R"(\[Merger\]\s+Merging formats into\s+"(.+)")";
+constexpr std::string_view kMergerPattern = R"re(\[Merger\]\s+Merging formats into\s+"(.+)")re";
 
 float read_percent(std::string_view text) {
     float value = 0.0F;
@@ -58,9 +58,9 @@ std::optional<DownloadProgress> DownloadLines::progress_row(std::string_view id,
     if (auto m = live_.search(line)) {
         const auto& g = *m;
         return DownloadProgress{
-            std::string(id),       -1.0F,
-            std::string(g[3]),     std::string(g[1]),
-            std::string(g[1]),     std::string(g[2]),
+            std::string(id),          -1.0F,
+            std::string(g[3]),        std::string(g[1]),
+            std::string(g[1]),        std::string(g[2]),
             std::string(kStatusLive), "🔴 CANLI YAYIN KAYDEDİLİYOR",
         };
     }

@@ -14,9 +14,9 @@
 #include "platform/user_folders.hpp"
 #include "services/download_lines.hpp"
 #include "services/history_service.hpp"
+#include "services/line_queue.hpp"
 #include "services/logger_service.hpp"
 #include "services/paths.hpp"
-#include "services/line_queue.hpp"
 #include "util/local_time.hpp"
 #include "util/unicode_space.hpp"
 
@@ -133,7 +133,7 @@ void start_reader(platform::UniqueFd fd, std::shared_ptr<LineQueue> queue) {
 
 // Waits for a cancelled child, killing its tree once the grace period since `since` is over.
 Result<platform::ExitStatus> wait_after_cancel(platform::ChildProcess& child,
-                                              Clock::time_point since) {
+                                               Clock::time_point since) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(since + kCancelGrace - Clock::now());
     auto ended = child.wait_for(std::max(left, 0ms));
@@ -156,9 +156,9 @@ struct Announced {
 Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
                      const Announced& announced) {
     const std::string& id = request.id;
-    emit_progress(events, DownloadProgress{id, 100.0F, "Tamamlandı", "100%", "Tamamlandı",
-                                           "00:00", std::string(kStatusCompleted),
-                                           "İndirme başarıyla tamamlandı!"});
+    emit_progress(events,
+                  DownloadProgress{id, 100.0F, "Tamamlandı", "100%", "Tamamlandı", "00:00",
+                                   std::string(kStatusCompleted), "İndirme başarıyla tamamlandı!"});
     emit_log(events, id, "success", "✅ İndirme ve dönüştürme tamamlandı!");
 
     const std::string title = announced.file_title.empty() ? request.url : announced.file_title;
@@ -175,10 +175,14 @@ Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
         fmt::format("İndirme başarıyla tamamlandı [{}]: {} ({}) -> {}", id, title, size,
                     announced.destination));
 
-    const HistoryItem item{id,   local_time_text("%d.%m.%Y %H:%M"),
-                           title, request.url,
-                           request.format, size,
-                           announced.destination, "completed"};
+    const HistoryItem item{id,
+                           local_time_text("%d.%m.%Y %H:%M"),
+                           title,
+                           request.url,
+                           request.format,
+                           size,
+                           announced.destination,
+                           "completed"};
     (void)add_history_item(item);  // the file is there either way
     events.emit("download-complete", compact_json(history_item_to_json(item)));
     return {};
@@ -188,8 +192,8 @@ Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
 
 void emit_log(EventEmitter& events, std::string_view id, std::string_view level,
               std::string_view text) {
-    events.emit("download-log", log_message_to_json({std::string(id), std::string(level),
-                                                     std::string(text)}));
+    events.emit("download-log",
+                log_message_to_json({std::string(id), std::string(level), std::string(text)}));
 }
 
 Result<void> execute_download(EventEmitter& events, const DownloadRequest& request,
@@ -198,14 +202,14 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
     const std::string address(trim_unicode_space(request.url));
     if (!address.starts_with("http://") && !address.starts_with("https://")) {
         log("warn", "SECURITY", "Geçersiz veya güvensiz URL formatı reddedildi: " + address);
-        return fail(
-            AppError::invalid_input("Yalnızca geçerli http:// veya https:// bağlantıları desteklenir"));
+        return fail(AppError::invalid_input(
+            "Yalnızca geçerli http:// veya https:// bağlantıları desteklenir"));
     }
 
     RegistryEntry entry(std::move(registry), id);
     if (!entry.reserve()) {
-        return fail(AppError::invalid_input(
-            fmt::format("Bu kimlikle süren bir indirme zaten var, yeni indirme başlatılmadı: {}", id)));
+        return fail(AppError::invalid_input(fmt::format(
+            "Bu kimlikle süren bir indirme zaten var, yeni indirme başlatılmadı: {}", id)));
     }
 
     log("info", "DOWNLOAD", fmt::format("İndirme başlatıldı [{}]: {}", id, address));
@@ -278,8 +282,8 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
     }
 
     const bool cancelled = entry.cancelled();
-    auto status = cancelled ? wait_after_cancel(child, cancel_seen.value_or(Clock::now()))
-                            : child.wait();
+    auto status =
+        cancelled ? wait_after_cancel(child, cancel_seen.value_or(Clock::now())) : child.wait();
     if (!status) {
         entry.keep();
         return fail(AppError::io(status.error().message()));

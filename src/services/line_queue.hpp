@@ -38,8 +38,7 @@ class LineQueue {
     // Closed only when every producer is done and every line has been taken.
     Pop pop_for(std::string& out, std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);
-        if (!not_empty_.wait_for(lock, limit,
-                                 [&] { return !lines_.empty() || producers_ == 0; })) {
+        if (!not_empty_.wait_for(lock, limit, [&] { return !lines_.empty() || producers_ == 0; })) {
             return Pop::Timeout;
         }
         if (lines_.empty()) {

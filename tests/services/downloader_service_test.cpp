@@ -1,0 +1,408 @@
+#include "services/downloader_service.hpp"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/recording_emitter.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::RecordingEmitter;
+
+// Drives execute_download against small fake yt-dlp scripts in the data folder's `bin`, which
+// the lookup tries first. A script finds the output folder in its second argument.
+class Downloader : public testing::TempDataDir {
+  protected:
+    void SetUp() override {
+        TempDataDir::SetUp();
+        out_ = root() / "out";
+        fs::create_directories(out_);
+        config_.download_dir = out_.string();
+        config_.cookies_mode = "none";
+    }
+
+    // The script gets $OUT (the output folder, from "-o") and $ARGS (a file with its arguments).
+    void fake_ytdlp(const std::string& body) {
+        const fs::path script = data_dir() / "bin" / "yt-dlp";
+        write_file(script, "#!/bin/sh\nOUT=$(dirname \"$2\")\nARGS='" +
+                               (root() / "args.txt").string() +
+                               "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGS\"\n" +
+                               body + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+    }
+
+    DownloadRequest request(std::string id = "dl-1") const {
+        DownloadRequest r;
+        r.id = std::move(id);
+        r.url = "https://example.com/watch?v=1";
+        r.media_type = "video";
+        r.format = "mp4";
+        r.quality = "best";
+        return r;
+    }
+
+    Result<void> run(const DownloadRequest& r) {
+        return execute_download(events_, r, config_, registry_);
+    }
+
+    std::future<Result<void>> run_async(DownloadRequest r) {
+        return std::async(std::launch::async, [this, r] { return run(r); });
+    }
+
+    // The pid of the registered download, once yt-dlp has started.
+    std::optional<uint32_t> wait_for_pid(const std::string& id) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(registry_->mutex);
+                auto it = registry_->entries.find(id);
+                if (it != registry_->entries.end() && it->second.pid) {
+                    return it->second.pid;
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+    bool wait_for_log_line(const std::string& text) {
+        for (int i = 0; i < 500; ++i) {
+            for (const auto& e : events_.named("download-log")) {
+                if (json::parse(e.payload)["text"] == text) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    bool registered(const std::string& id) {
+        std::lock_guard lock(registry_->mutex);
+        return registry_->entries.contains(id);
+    }
+
+    // "level text" of every console line, in order.
+    std::vector<std::string> console() const {
+        std::vector<std::string> lines;
+        for (const auto& e : events_.named("download-log")) {
+            const json m = json::parse(e.payload);
+            lines.push_back(m["level"].get<std::string>() + " " + m["text"].get<std::string>());
+        }
+        return lines;
+    }
+
+    std::vector<std::string> progress() const {
+        std::vector<std::string> rows;
+        for (const auto& e : events_.named("download-progress")) {
+            rows.push_back(e.payload);
+        }
+        return rows;
+    }
+
+    std::string log_file() const { return read_file(data_dir() / "logs" / "vantrel.log"); }
+
+    std::vector<std::string> received_args() const {
+        std::vector<std::string> args;
+        std::istringstream in(read_file(root() / "args.txt"));
+        for (std::string line; std::getline(in, line);) {
+            args.push_back(line);
+        }
+        return args;
+    }
+
+    static void age(const fs::path& file, std::chrono::seconds by) {
+        fs::last_write_time(file, fs::file_time_type::clock::now() - by);
+    }
+
+    fs::path out_;
+    AppConfig config_;
+    RecordingEmitter events_;
+    std::shared_ptr<ActiveProcesses> registry_ = std::make_shared<ActiveProcesses>();
+};
+
+const std::string kCancelledRow =
+    R"({"id":"dl-1","percent":0.0,"speed":"—","downloaded_bytes":"—","total_bytes":"—","eta":"—",)"
+    R"("status":"cancelled","message":"İptal edildi"})";
+
+TEST_F(Downloader, LinesBecomeEventsAndASuccessIsRecorded) {
+    // Progress rewritten with "\r" as yt-dlp does on a pipe, a live status line, a stray byte
+    // that must not stop the reader, and a merge that replaces the announced intermediate file.
+    fake_ytdlp(R"(
+printf '[download] Destination: %s/Clip.f137.mp4\n' "$OUT"
+printf '\r[download]  45.3%% of ~ 120.50MiB at 2.10MiB/s ETA 00:40\r[download] 100%% of 120.50MiB at 2.10MiB/s ETA 00:00\n'
+printf 'frame=1 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s speed=1x\r'
+printf 'bad \377 byte\n'
+printf '[Merger] Merging formats into "%s/Clip.mp4"\n' "$OUT"
+head -c 1600 /dev/zero > "$OUT/Clip.mp4"
+printf 'WARNING: careful\n HTTP Error 404\n ERROR indented\n[ExtractAudio] x\n'
+)");
+    ASSERT_TRUE(run(request()));
+
+    const std::string dest = (out_ / "Clip.mp4").string();
+    EXPECT_THAT(
+        console(),
+        ElementsAre("info ▶ Başlatıldı: https://example.com/watch?v=1",
+                    "accent Komut: yt-dlp -o " + out_.string() +
+                        "/%(title)s.%(ext)s -f bv*[ext=mp4]+ba[ext=m4a]/bv*+ba/b "
+                        "--merge-output-format mp4 --embed-thumbnail --add-metadata "
+                        "--concurrent-fragments 4 -i -- https://example.com/watch?v=1",
+                    "info [download] Destination: " + (out_ / "Clip.f137.mp4").string(),
+                    "info [download]  45.3% of ~ 120.50MiB at 2.10MiB/s ETA 00:40",
+                    "info [download] 100% of 120.50MiB at 2.10MiB/s ETA 00:00",
+                    "info frame=1 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s speed=1x",
+                    "info bad \xEF\xBF\xBD byte",
+                    "accent [Merger] Merging formats into \"" + dest + "\"",
+                    "warn WARNING: careful", "error  HTTP Error 404", "info  ERROR indented",
+                    "accent [ExtractAudio] x", "success ✅ İndirme ve dönüştürme tamamlandı!"));
+    EXPECT_THAT(
+        progress(),
+        ElementsAre(
+            R"({"id":"dl-1","percent":45.3,"speed":"2.10MiB/s","downloaded_bytes":"45.3%","total_bytes":"120.50MiB","eta":"00:40","status":"downloading","message":null})",
+            R"({"id":"dl-1","percent":100.0,"speed":"2.10MiB/s","downloaded_bytes":"100.0%","total_bytes":"120.50MiB","eta":"00:00","status":"processing","message":null})",
+            R"({"id":"dl-1","percent":-1.0,"speed":"838.9kbits/s","downloaded_bytes":"1024kB","total_bytes":"1024kB","eta":"00:00:10.00","status":"live_recording","message":"🔴 CANLI YAYIN KAYDEDİLİYOR"})",
+            R"({"id":"dl-1","percent":100.0,"speed":"Tamamlandı","downloaded_bytes":"100%","total_bytes":"Tamamlandı","eta":"00:00","status":"completed","message":"İndirme başarıyla tamamlandı!"})"));
+
+    const auto complete = events_.named("download-complete");
+    ASSERT_EQ(complete.size(), 1u);
+    const json item = json::parse(complete[0].payload);
+    EXPECT_EQ(item["title"], "Clip.mp4");
+    EXPECT_EQ(item["file_path"], dest);
+    EXPECT_EQ(item["size"], "2 KB");
+    EXPECT_EQ(item["format"], "mp4");
+    EXPECT_EQ(item["status"], "completed");
+    EXPECT_THAT(item["date"].get<std::string>(),
+                ::testing::MatchesRegex("[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}"));
+    const json history = json::parse(read_file(data_dir() / "history.json"));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0], item);
+    EXPECT_THAT(log_file(), HasSubstr("[INFO] [DOWNLOAD] İndirme başarıyla tamamlandı [dl-1]: "
+                                      "Clip.mp4 (2 KB) -> " +
+                                      dest));
+    EXPECT_FALSE(registered("dl-1"));
+}
+
+TEST_F(Downloader, SuccessWithoutDestinationRecordsTheAddress) {
+    fake_ytdlp("echo done");
+    DownloadRequest r = request();
+    r.url = " https://example.com/x ";  // accepted trimmed; kept as sent everywhere else
+    ASSERT_TRUE(run(r));
+    const json item = json::parse(events_.named("download-complete").at(0).payload);
+    EXPECT_EQ(item["title"], " https://example.com/x ");
+    EXPECT_EQ(item["url"], " https://example.com/x ");
+    EXPECT_EQ(item["size"], "—");
+    EXPECT_EQ(item["file_path"], "");
+    EXPECT_EQ(console().front(), "info ▶ Başlatıldı:  https://example.com/x ");
+    EXPECT_EQ(received_args().back(), " https://example.com/x ");
+    EXPECT_THAT(log_file(), HasSubstr("İndirme başlatıldı [dl-1]: https://example.com/x\n"));
+}
+
+TEST_F(Downloader, UnsafeAddressesAreRefusedBeforeAnything) {
+    fake_ytdlp("echo should not run");
+    for (const char* url : {"HTTPS://example.com", "ftp://example.com", "-https://x", ""}) {
+        DownloadRequest r = request();
+        r.url = url;
+        auto result = run(r);
+        ASSERT_FALSE(result) << url;
+        EXPECT_EQ(
+            result.error().display(),
+            "Geçersiz Girdi: Yalnızca geçerli http:// veya https:// bağlantıları desteklenir");
+        EXPECT_THAT(log_file(),
+                    HasSubstr(std::string("[WARN] [SECURITY] Geçersiz veya güvensiz URL formatı "
+                                          "reddedildi: ") +
+                              url + "\n"));
+    }
+    EXPECT_TRUE(events_.events().empty());
+    EXPECT_FALSE(fs::exists(root() / "args.txt"));
+    DownloadRequest bare = request();
+    bare.url = "http://";
+    EXPECT_TRUE(run(bare));
+}
+
+TEST_F(Downloader, FailureCleansOnlyThisDownloadsRecentPartialFiles) {
+    fake_ytdlp(R"(
+printf '[download] Destination: %s/Clip.f137.mp4\n' "$OUT"
+for f in Clip.f137.mp4.part Clip.f137.mp4.ytdl Clip.f137.mp4.temp Clip.f137.mp4.PART Old.mp4.part; do
+  : > "$OUT/$f"
+done
+echo 'ERROR: unable to download' >&2
+exit 1)");
+    write_file(out_ / "Other.mp4.part", "another download's");
+    write_file(out_ / "Clip.f137.mp4.old.part", "");  // written before: old by the time it ends
+    age(out_ / "Clip.f137.mp4.old.part", 601s);
+    auto result = run(request());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), "İndirme Hatası: İndirme süreci başarısız çıkış yaptı");
+    EXPECT_FALSE(fs::exists(out_ / "Clip.f137.mp4.part"));
+    EXPECT_FALSE(fs::exists(out_ / "Clip.f137.mp4.ytdl"));
+    EXPECT_FALSE(fs::exists(out_ / "Clip.f137.mp4.temp"));
+    EXPECT_TRUE(fs::exists(out_ / "Clip.f137.mp4.PART"));
+    EXPECT_TRUE(fs::exists(out_ / "Other.mp4.part"));
+    EXPECT_TRUE(fs::exists(out_ / "Clip.f137.mp4.old.part"));
+    EXPECT_EQ(progress().back(),
+              R"({"id":"dl-1","percent":0.0,"speed":"—","downloaded_bytes":"—","total_bytes":"—",)"
+              R"("eta":"—","status":"error","message":"İndirme işleminde hata oluştu"})");
+    EXPECT_EQ(console().back(), "error ❌ İndirme işleminde bir hata oluştu.");
+    EXPECT_THAT(console(), ::testing::Contains("error ERROR: unable to download"));
+    EXPECT_THAT(log_file(), HasSubstr("[ERROR] [DOWNLOAD] İndirme süreci başarısız oldu [dl-1]: "
+                                      "https://example.com/watch?v=1"));
+    EXPECT_TRUE(events_.named("download-complete").empty());
+    EXPECT_FALSE(registered("dl-1"));
+}
+
+TEST_F(Downloader, NoDestinationMeansNothingIsCleaned) {
+    fake_ytdlp("exit 2");
+    write_file(out_ / "Other.mp4.part", "");
+    ASSERT_FALSE(run(request()));
+    EXPECT_TRUE(fs::exists(out_ / "Other.mp4.part"));
+}
+
+TEST_F(Downloader, CancelWhileLinesArriveEndsAtALineAndKeepsTheFiles) {
+    // Interrupted, the "recording" finishes its file and says so, as yt-dlp with ffmpeg does.
+    fake_ytdlp(R"(
+printf '[download] Destination: %s/Live.mp4\n' "$OUT"
+: > "$OUT/Live.mp4.part"
+trap 'echo finishing; mv "$OUT/Live.mp4.part" "$OUT/Live.mp4"; echo done; exit 0' INT
+echo recording
+while :; do sleep 0.05; done)");
+    auto running = run_async(request());
+    ASSERT_TRUE(wait_for_pid("dl-1"));
+    ASSERT_TRUE(wait_for_log_line("recording"));
+    ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+    auto result = running.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
+    EXPECT_EQ(console().back(), "warn ⛔ İndirme kullanıcı tarafından iptal edildi.");
+    EXPECT_EQ(progress().back(), kCancelledRow);
+    EXPECT_TRUE(fs::exists(out_ / "Live.mp4"));  // finished, not destroyed
+    EXPECT_THAT(log_file(), ::testing::Not(HasSubstr("iptal edildi")));
+    EXPECT_FALSE(registered("dl-1"));
+    EXPECT_EQ(cancel_download(*registry_, "dl-1").error().display(),
+              "Bulunamadı: Aktif indirme işlemi bulunamadı");
+}
+
+TEST_F(Downloader, CancelAfterTheLastLineEndsAtTheEndOfOutput) {
+    fake_ytdlp(R"(
+printf '[download] Destination: %s/Clip.mp4\n' "$OUT"
+: > "$OUT/Clip.mp4.part"
+trap 'exit 1' INT
+echo waiting
+while :; do sleep 0.05; done)");
+    write_file(out_ / "Other.mp4.part", "");
+    auto running = run_async(request());
+    ASSERT_TRUE(wait_for_log_line("waiting"));
+    ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+    EXPECT_TRUE(cancel_download(*registry_, "dl-1"));  // again, while still registered
+    auto result = running.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), "İşlem kullanıcı tarafından iptal edildi");
+    EXPECT_EQ(console().back(), "info waiting");  // no console line on this end
+    EXPECT_EQ(progress().back(), kCancelledRow);
+    EXPECT_FALSE(fs::exists(out_ / "Clip.mp4.part"));
+    EXPECT_TRUE(fs::exists(out_ / "Other.mp4.part"));
+    EXPECT_THAT(log_file(), HasSubstr("[WARN] [DOWNLOAD] İndirme kullanıcı tarafından iptal "
+                                      "edildi [dl-1]: https://example.com/watch?v=1"));
+    EXPECT_FALSE(registered("dl-1"));
+}
+
+TEST_F(Downloader, AChildThatIgnoresTheInterruptIsKilledAfterTheGrace) {
+    fake_ytdlp(R"(
+trap '' INT
+echo stubborn
+sleep 60 & wait; wait)");
+    auto running = run_async(request());
+    ASSERT_TRUE(wait_for_log_line("stubborn"));
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+    auto result = running.get();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
+    EXPECT_GE(took, kCancelGrace - 1s);
+    EXPECT_LT(took, kCancelGrace + 20s);
+    EXPECT_FALSE(registered("dl-1"));
+}
+
+TEST_F(Downloader, RegistryEntryLivesWhileYtdlpRunsAndIdsAreNotShared) {
+    fake_ytdlp("trap 'exit 1' INT\necho started\nwhile :; do sleep 0.05; done");
+    EXPECT_EQ(cancel_download(*registry_, "dl-1").error().kind(), AppError::Kind::NotFound);
+    auto running = run_async(request());
+    const auto pid = wait_for_pid("dl-1");
+    ASSERT_TRUE(pid);
+    EXPECT_TRUE(fs::exists("/proc/" + std::to_string(*pid)));
+
+    auto second = run(request());
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().kind(), AppError::Kind::InvalidInput);
+    EXPECT_THAT(second.error().message(), HasSubstr("dl-1"));
+    EXPECT_TRUE(registered("dl-1"));  // the first one's entry is untouched
+
+    ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+    EXPECT_FALSE(running.get());
+    EXPECT_FALSE(registered("dl-1"));
+}
+
+TEST_F(Downloader, StartFailureNamesTheProgram) {
+    write_file(data_dir() / "bin" / "yt-dlp", "not executable");
+    auto result = run(request());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), "Süreç Hatası: yt-dlp başlatılamadı (" +
+                                            (data_dir() / "bin" / "yt-dlp").string() +
+                                            "): Permission denied");
+    EXPECT_EQ(console().size(), 2u);
+    EXPECT_TRUE(progress().empty());
+    EXPECT_FALSE(registered("dl-1"));
+}
+
+TEST_F(Downloader, OutputFolderChoiceAndCreation) {
+    fake_ytdlp("exit 0");
+    DownloadRequest r = request();
+    r.download_dir = (root() / "new" / "nested").string();
+    ASSERT_TRUE(run(r));
+    EXPECT_TRUE(fs::is_directory(root() / "new" / "nested"));
+    EXPECT_EQ(received_args()[1], (root() / "new" / "nested").string() + "/%(title)s.%(ext)s");
+
+    r.download_dir = "";  // a page without settings: never the file-system root
+    ASSERT_TRUE(run(r));
+    EXPECT_EQ(received_args()[1], out_.string() + "/%(title)s.%(ext)s");
+
+    config_.download_dir = "";
+    setenv("XDG_DOWNLOAD_DIR", (root() / "xdg").c_str(), 1);
+    ASSERT_TRUE(run(r));
+    EXPECT_EQ(received_args()[1], (root() / "xdg").string() + "/%(title)s.%(ext)s");
+}
+
+TEST_F(Downloader, ProxyCredentialsAreMaskedInTheConsoleOnly) {
+    fake_ytdlp("exit 0");
+    config_.proxy = "http://user:hunter2@127.0.0.1:3128";
+    ASSERT_TRUE(run(request()));
+    EXPECT_THAT(console()[1], HasSubstr("--proxy http://***:***@127.0.0.1:3128 "));
+    EXPECT_THAT(console()[1], ::testing::Not(HasSubstr("hunter2")));
+    EXPECT_THAT(received_args(), ::testing::Contains(config_.proxy));
+}
+
+TEST(FormatFileSize, Table) {
+    const std::vector<std::pair<uint64_t, std::string>> cases = {
+        {0, "0 B"},          {1023, "1023 B"},        {1024, "1 KB"},
+        {1600, "2 KB"},      {1048575, "1024 KB"},    {1048576, "1.0 MB"},
+        {1500000, "1.4 MB"}, {1073741824, "1.00 GB"}, {5ULL << 30, "5.00 GB"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(format_file_size(bytes), text) << bytes;
+    }
+}
+
+}  // namespace
+}  // namespace vantrel
