@@ -1,0 +1,30 @@
+#include <sys/types.h>
+
+#include <vector>
+
+#include "lib.hpp"
+#include "platform/child_process.hpp"
+#include "services/logger_service.hpp"
+
+namespace vantrel {
+
+void run_exit_sweep(AppState* state) {
+    log("info", "APP", "Vantrel kapatılıyor, süreçler temizlendi");
+    if (state == nullptr) {
+        return;
+    }
+    std::vector<pid_t> pids;
+    {
+        std::lock_guard lock(state->active_processes->mutex);
+        for (const auto& [id, process] : state->active_processes->entries) {
+            if (process.pid) {
+                pids.push_back(static_cast<pid_t>(*process.pid));
+            }
+        }
+    }
+    for (pid_t pid : pids) {
+        platform::kill_process_tree(pid);
+    }
+}
+
+}  // namespace vantrel

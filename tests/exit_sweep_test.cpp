@@ -1,0 +1,69 @@
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "lib.hpp"
+#include "platform/child_process.hpp"
+#include "platform/line_reader.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+using ExitSweep = testing::TempDataDir;
+
+TEST_F(ExitSweep, EndsEveryRegisteredTreeAndLeavesTheMap) {
+    AppState state(AppConfig{});
+    std::vector<platform::ChildProcess> children;
+    std::vector<pid_t> grandchildren;
+    for (const char* id : {"dl-1", "dl-2"}) {
+        auto child = platform::ChildProcess::start(
+            "sh", std::vector<std::string>{"-c", "setsid sleep 60 & echo $!; sleep 60"});
+        ASSERT_TRUE(child);
+        platform::LineReader reader(child->take_stdout());
+        grandchildren.push_back(static_cast<pid_t>(std::stol(reader.next().value())));
+        ActiveProcess entry;
+        entry.pid = static_cast<uint32_t>(child->pid());
+        state.active_processes->entries[id] = entry;
+        children.push_back(std::move(*child));
+    }
+    state.active_processes->entries["dl-3"] = ActiveProcess{};  // not started yet: skipped
+
+    run_exit_sweep(&state);
+    run_exit_sweep(&state);  // the second pass of a quit finds the same entries
+
+    for (auto& child : children) {
+        auto status = child.wait_for(5s);
+        ASSERT_TRUE(status && status->has_value());
+        EXPECT_EQ((*status)->signal, SIGKILL);
+    }
+    for (pid_t pid : grandchildren) {
+        bool gone = false;
+        for (int i = 0; i < 500 && !gone; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text;
+            gone = !std::getline(stat, text) || text.find(") Z") != std::string::npos;
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(gone) << pid;
+    }
+    EXPECT_EQ(state.active_processes->entries.size(), 3u);
+    EXPECT_FALSE(state.active_processes->entries["dl-1"].cancel_flag->load());
+
+    run_exit_sweep(nullptr);
+    const std::string log = read_file(data_dir() / "logs" / "vantrel.log");
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find("[INFO] [APP] Vantrel kapatılıyor, süreçler temizlendi\n",
+                                       at)) != std::string::npos;
+         ++at) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3u);
+}
+
+}  // namespace
+}  // namespace vantrel
