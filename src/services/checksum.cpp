@@ -69,8 +69,9 @@ std::optional<std::string> find_sha256(std::string_view checksum_file, std::stri
         if (name.starts_with('*')) {
             name.remove_prefix(1);
         }
-        if (name.starts_with("./")) {
-            name.remove_prefix(2);
+        // Some releases hash the file from their build folder ("target/release/<asset>").
+        if (const size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+            name.remove_prefix(slash + 1);
         }
         if (name == asset) {
             return lower(digest);

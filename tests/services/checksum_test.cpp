@@ -26,6 +26,7 @@ TEST(Checksum, FindsTheAssetsLineInPublishedLayouts) {
         {a + "  yt-dlp\n" + b + "  yt-dlp_linux\n", b},
         {a + " *yt-dlp_linux\r\n", a},
         {a + "  ./yt-dlp_linux\n", a},
+        {a + "  target/release/yt-dlp_linux\n", a},
         {upper + "  yt-dlp_linux", std::string(64, 'c')},
         // a single bare digest stands for the one asset the file belongs to
         {b + "\n", b},
