@@ -57,6 +57,11 @@ class ToolInstaller : public testing::TempDataDir {
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() only reaches a server that already runs: without this wait a short test can
+        // stop it first and then wait forever for its thread.
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         fs::create_directories(data_dir() / "bin");
     }
     void TearDown() override {
