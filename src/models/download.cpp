@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "commands/command.hpp"
 #include "util/json_read.hpp"
+#include "util/json_string.hpp"
 
 namespace vantrel {
 
@@ -176,23 +176,47 @@ std::string float_json_text(float value) {
     return text.substr(0, e + 1) + (negative ? "-" : "") + exponent;
 }
 
+// Written by hand rather than through a JSON value: these two payloads go out for every output
+// line of a download, and the float must not be widened to a double (45.3 would read
+// 45.29999923706055).
 std::string download_progress_to_json(const DownloadProgress& p) {
-    nlohmann::ordered_json rest = {
-        {"speed", p.speed},
-        {"downloaded_bytes", p.downloaded_bytes},
-        {"total_bytes", p.total_bytes},
-        {"eta", p.eta},
-        {"status", p.status},
-        {"message", p.message ? nlohmann::ordered_json(*p.message) : nlohmann::ordered_json()},
+    std::string out;
+    out.reserve(160 + p.id.size());
+    const auto field = [&out](std::string_view key, std::string_view value) {
+        out += ",\"";
+        out += key;
+        out += "\":";
+        append_json_string(out, value);
     };
-    // The float goes in by hand: the JSON library would widen it to a double first (45.3 would
-    // read 45.29999923706055).
-    return fmt::format("{{\"id\":{},\"percent\":{},{}", compact_json(p.id),
-                       float_json_text(p.percent), compact_json(rest).substr(1));
+    out += "{\"id\":";
+    append_json_string(out, p.id);
+    out += ",\"percent\":";
+    out += float_json_text(p.percent);
+    field("speed", p.speed);
+    field("downloaded_bytes", p.downloaded_bytes);
+    field("total_bytes", p.total_bytes);
+    field("eta", p.eta);
+    field("status", p.status);
+    if (p.message) {
+        field("message", *p.message);
+    } else {
+        out += ",\"message\":null";
+    }
+    out += '}';
+    return out;
 }
 
 std::string log_message_to_json(const LogMessage& m) {
-    return compact_json(nlohmann::ordered_json{{"id", m.id}, {"level", m.level}, {"text", m.text}});
+    std::string out;
+    out.reserve(40 + m.id.size() + m.text.size());
+    out += "{\"id\":";
+    append_json_string(out, m.id);
+    out += ",\"level\":";
+    append_json_string(out, m.level);
+    out += ",\"text\":";
+    append_json_string(out, m.text);
+    out += '}';
+    return out;
 }
 
 }  // namespace vantrel

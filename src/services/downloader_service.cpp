@@ -236,6 +236,9 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
     auto queue = std::make_shared<LineQueue>(kQueueCapacity, 2);
     start_reader(child.take_stdout(), queue);
     start_reader(child.take_stderr(), queue);
+    // However the driver leaves, the readers must not stay blocked on a full queue.
+    const std::unique_ptr<LineQueue, void (*)(LineQueue*)> stop_taking(
+        queue.get(), [](LineQueue* q) { q->close_receiver(); });
 
     Announced announced;
     std::optional<Clock::time_point> cancel_seen;

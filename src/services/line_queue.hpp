@@ -22,7 +22,9 @@ class LineQueue {
             return;
         }
         lines_.push_back(std::move(line));
-        not_empty_.notify_one();
+        if (lines_.size() == 1) {
+            not_empty_.notify_one();  // the driver waits only on an empty queue
+        }
     }
 
     // One producer has reached the end of its stream.
@@ -46,7 +48,11 @@ class LineQueue {
         }
         out = std::move(lines_.front());
         lines_.pop_front();
-        not_full_.notify_one();
+        // Wake waiting readers only once half the room is free, so that a fast child and a
+        // slower driver trade batches of lines rather than one wake-up per line.
+        if (lines_.size() == capacity_ / 2) {
+            not_full_.notify_all();
+        }
         return Pop::Line;
     }
 
