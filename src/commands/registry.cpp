@@ -5,6 +5,7 @@
 #include "commands/dependency_commands.hpp"
 #include "commands/download_commands.hpp"
 #include "commands/kick_commands.hpp"
+#include "commands/metadata_commands.hpp"
 
 namespace vantrel {
 
@@ -16,6 +17,7 @@ const auto kCommands = std::to_array<CommandEntry>({
     {"install_ytdlp", install_ytdlp_command},
     {"install_ffmpeg", install_ffmpeg_command},
     {"install_deno", install_deno_command},
+    {"fetch_metadata", fetch_metadata_command},
     {"start_download", start_download_command},
     {"cancel_download", cancel_download_command},
     {"discover_kick", discover_kick_command},

@@ -1,0 +1,25 @@
+#include "models/metadata.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "util/json_write.hpp"
+
+namespace vantrel {
+
+std::string media_metadata_to_json(const MediaMetadata& m) {
+    using nlohmann::ordered_json;
+    return compact_json(ordered_json{
+        {"url", m.url},
+        {"title", m.title},
+        {"uploader", m.uploader},
+        {"duration", m.duration},
+        {"duration_seconds",
+         m.duration_seconds ? ordered_json(*m.duration_seconds) : ordered_json()},
+        {"thumbnail", m.thumbnail},
+        {"resolutions", m.resolutions},
+        {"is_playlist", m.is_playlist},
+        {"playlist_count", m.playlist_count ? ordered_json(*m.playlist_count) : ordered_json()},
+    });
+}
+
+}  // namespace vantrel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "error.hpp"
+#include "models/config.hpp"
+#include "models/metadata.hpp"
+
+namespace vantrel {
+
+// The limit the page's probe runs under.
+inline constexpr std::chrono::seconds kMetadataTimeLimit{30};
+
+// Asks yt-dlp (once, nothing downloaded) what lies behind `url`, with the cookie and proxy
+// settings of `config`. After `limit` the probe fails and yt-dlp is ended with its tree.
+Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& config,
+                                     std::chrono::milliseconds limit);
+
+// The record from yt-dlp's JSON document; a document that is not an object gives every default.
+MediaMetadata metadata_from_document(const nlohmann::json& document, std::string_view url);
+
+// "mm:ss" below an hour, "hh:mm:ss" from an hour on, "—" for nothing, zero, negative or NaN.
+std::string format_duration(std::optional<double> seconds);
+
+}  // namespace vantrel

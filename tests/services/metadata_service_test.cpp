@@ -1,0 +1,212 @@
+#include "services/metadata_service.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/slow_media_server.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using ::testing::ElementsAre;
+
+MediaMetadata from(const char* document, std::string_view url = "https://x") {
+    return metadata_from_document(json::parse(document), url);
+}
+
+TEST(MetadataFields, QualityLabels) {
+    EXPECT_THAT(from(R"({"formats":[{"height":1080},{"height":720},{"height":1080},
+                        {"height":360},{"format_id":"audio"}]})")
+                    .resolutions,
+                ElementsAre("Best Quality (En İyi)", "1080p (FHD)", "720p (HD)", "360p"));
+    EXPECT_THAT(from(R"({"formats":[{"height":2},{"height":1088},{"height":null},
+                        {"height":-5},{"height":720.0},{"height":"480"},7,
+                        {"height":4320},{"height":2160},{"height":1440},{"height":480},
+                        {"height":240},{"height":144},{"height":0}]})")
+                    .resolutions,
+                ElementsAre("Best Quality (En İyi)", "4320p (8K)", "2160p (4K)", "1440p (2K)",
+                            "1088p", "480p", "240p", "144p", "2p", "0p"));
+    EXPECT_THAT(from(R"({"formats":{"height":1080}})").resolutions,
+                ElementsAre("Best Quality (En İyi)"));
+}
+
+TEST(MetadataFields, PlaylistsAndFieldTypes) {
+    const MediaMetadata playlist =
+        from(R"({"_type":"playlist","title":"Liste","entries":[{},{},{}]})", " https://p ");
+    EXPECT_TRUE(playlist.is_playlist);
+    EXPECT_EQ(playlist.playlist_count, 3u);
+    EXPECT_THAT(playlist.resolutions, ElementsAre("Best Quality (En İyi)"));
+    EXPECT_EQ(playlist.url, " https://p ");
+
+    const MediaMetadata entries_only = from(R"({"entries":[]})");
+    EXPECT_TRUE(entries_only.is_playlist);
+    EXPECT_EQ(entries_only.playlist_count, 0u);
+    const MediaMetadata typed_only = from(R"({"_type":"playlist"})");
+    EXPECT_TRUE(typed_only.is_playlist);
+    EXPECT_EQ(typed_only.playlist_count, std::nullopt);
+
+    struct Case {
+        const char* document;
+        std::string title, uploader, duration, thumbnail;
+        std::optional<double> seconds;
+    };
+    const std::vector<Case> cases = {
+        {R"({"title":"Klip","uploader":"Kanal","duration":212.5,"thumbnail":"https://t/1.jpg"})",
+         "Klip", "Kanal", "03:32", "https://t/1.jpg", 212.5},
+        {R"({"uploader":null,"channel":"C"})", "Bilinmeyen Başlık", "Bilinmeyen Kanal", "—", "",
+         std::nullopt},
+        {R"({"channel":"C","uploader_id":"@u"})", "Bilinmeyen Başlık", "C", "—", "", std::nullopt},
+        {R"({"uploader_id":"@u","duration":"212"})", "Bilinmeyen Başlık", "@u", "—", "",
+         std::nullopt},
+        {R"({"title":42,"uploader":7,"duration":3600,"thumbnail":null})", "Bilinmeyen Başlık",
+         "Bilinmeyen Kanal", "01:00:00", "", 3600.0},
+        {R"([1,2])", "Bilinmeyen Başlık", "Bilinmeyen Kanal", "—", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const MediaMetadata m = from(c.document);
+        EXPECT_EQ(m.title, c.title) << c.document;
+        EXPECT_EQ(m.uploader, c.uploader) << c.document;
+        EXPECT_EQ(m.duration, c.duration) << c.document;
+        EXPECT_EQ(m.duration_seconds, c.seconds) << c.document;
+        EXPECT_EQ(m.thumbnail, c.thumbnail) << c.document;
+        EXPECT_FALSE(m.is_playlist) << c.document;
+    }
+}
+
+TEST(MetadataFields, WrittenAsOneCompactObject) {
+    const MediaMetadata m =
+        from(R"({"title":"Klip","uploader":"K","duration":212,"formats":[{"height":720}]})");
+    EXPECT_EQ(media_metadata_to_json(m),
+              R"({"url":"https://x","title":"Klip","uploader":"K","duration":"03:32",)"
+              R"x("duration_seconds":212.0,"thumbnail":"","resolutions":["Best Quality (En İyi)",)x"
+              R"x("720p (HD)"],"is_playlist":false,"playlist_count":null})x");
+    EXPECT_THAT(media_metadata_to_json(from(R"({"entries":[1]})")),
+                ::testing::EndsWith(R"("duration_seconds":null,"thumbnail":"",)"
+                                    R"x("resolutions":["Best Quality (En İyi)"],)x"
+                                    R"("is_playlist":true,"playlist_count":1})"));
+}
+
+TEST(FormatDuration, Table) {
+    const std::vector<std::pair<std::optional<double>, std::string>> cases = {
+        {59.9, "00:59"},
+        {0.4, "00:00"},
+        {3599, "59:59"},
+        {3600, "01:00:00"},
+        {360000, "100:00:00"},
+        {0, "—"},
+        {-5, "—"},
+        {std::nullopt, "—"},
+        {std::nan(""), "—"},
+        {1e30, "5124095576030431:00:15"},
+    };
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(format_duration(seconds), text) << seconds.value_or(-1);
+    }
+}
+
+// The probe against small fake yt-dlp scripts in the data folder's `bin`.
+class MetadataProbe : public testing::TempDataDir {
+  protected:
+    void fake_ytdlp(const std::string& body) {
+        const fs::path script = data_dir() / "bin" / "yt-dlp";
+        write_file(script, "#!/bin/sh\n" + body + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    Result<MediaMetadata> probe(std::string_view url, std::chrono::milliseconds limit = 10s) {
+        return fetch_metadata(url, config_, limit);
+    }
+    AppConfig config_;
+};
+
+TEST_F(MetadataProbe, ArgumentsEndWithTheAddressAfterOptionEnd) {
+    const fs::path args = root() / "args.txt";
+    fake_ytdlp("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + args.string() +
+               "'\necho '{\"title\":\"T\"}'");
+    config_.cookies_mode = "file";
+    config_.cookies_path = "/c.txt";
+    config_.cookies_browser = "firefox";
+    config_.proxy = "socks5://127.0.0.1:1";
+    config_.speed_limit = "1M";  // no other setting reaches the probe
+    auto m = probe("--exec=touch /tmp/owned");
+    ASSERT_TRUE(m) << m.error().display();
+    EXPECT_EQ(m->title, "T");
+    EXPECT_EQ(m->url, "--exec=touch /tmp/owned");
+    EXPECT_EQ(read_file(args),
+              "--dump-single-json\n--no-warnings\n--skip-download\n--flat-playlist\n--cookies\n"
+              "/c.txt\n--proxy\nsocks5://127.0.0.1:1\n--\n--exec=touch /tmp/owned\n");
+
+    config_.cookies_mode = "browser";
+    config_.proxy = "";
+    ASSERT_TRUE(probe("https://x"));
+    EXPECT_EQ(read_file(args),
+              "--dump-single-json\n--no-warnings\n--skip-download\n--flat-playlist\n"
+              "--cookies-from-browser\nfirefox\n--\nhttps://x\n");
+}
+
+TEST_F(MetadataProbe, Failures) {
+    fake_ytdlp("printf 'ERROR: [generic] Unsupported URL: x\\n' >&2; exit 1");
+    EXPECT_EQ(probe("https://x").error().display(),
+              "Ağ Hatası: Medya bilgisi çekilemedi: ERROR: [generic] Unsupported URL: x");
+
+    fake_ytdlp("exit 0");
+    auto empty = probe("https://x");
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error().kind(), AppError::Kind::Json);
+    EXPECT_THAT(empty.error().display(),
+                ::testing::StartsWith("JSON Serileştirme Hatası: Metadata JSON çözümlenemedi: "));
+
+    fake_ytdlp("echo '{\"title\":1} trailing'");
+    EXPECT_EQ(probe("https://x").error().kind(), AppError::Kind::Json);
+
+    write_file(data_dir() / "bin" / "yt-dlp", "not executable");
+    fs::permissions(data_dir() / "bin" / "yt-dlp", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(probe("https://x").error().display(),
+              "Süreç Hatası: yt-dlp çalıştırılamadı: Permission denied");
+}
+
+TEST_F(MetadataProbe, HangEndsWithTheTimeOutAndLeavesNoProcess) {
+    const fs::path pids = root() / "pids.txt";
+    fake_ytdlp("echo $$ > '" + pids.string() + "'\nsleep 60 &\necho $! >> '" + pids.string() +
+               "'\nwait");
+    const auto before = std::chrono::steady_clock::now();
+    auto m = probe("https://x", 500ms);
+    ASSERT_FALSE(m);
+    EXPECT_EQ(m.error().display(),
+              "Ağ Hatası: Medya bilgisi alma işlemi zaman aşımına uğradı (30 saniye)");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+    std::ifstream in(pids);
+    int count = 0;
+    for (std::string pid; std::getline(in, pid); ++count) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string text;
+        const bool running = std::getline(stat, text) && text.find(") Z") == std::string::npos;
+        EXPECT_FALSE(running) << pid;
+    }
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(MetadataProbe, RealYtdlpOnLoopback) {
+    const fs::path media = root() / "media";
+    fs::create_directories(media);
+    ASSERT_TRUE(testing::make_clip(media / "clip.mp4", 3));
+    testing::SlowMediaServer server(media, 1 << 20);
+    auto m = probe(server.url("clip.mp4"), kMetadataTimeLimit);
+    ASSERT_TRUE(m) << m.error().display();
+    EXPECT_EQ(m->title, "clip");
+    EXPECT_EQ(m->url, server.url("clip.mp4"));
+    EXPECT_FALSE(m->is_playlist);
+    EXPECT_EQ(m->resolutions.front(), "Best Quality (En İyi)");
+}
+
+}  // namespace
+}  // namespace vantrel
