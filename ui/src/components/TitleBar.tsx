@@ -91,7 +91,13 @@ function ThemeSwitch() {
 }
 
 const buttonBase = 'flex h-8 w-7 items-center justify-center rounded-md text-zinc-400 transition-colors';
-const windowButton = `${buttonBase} hover:bg-zinc-800 hover:text-zinc-100`;
+const plainHover = 'hover:bg-zinc-800 hover:text-zinc-100';
+
+const WINDOW_BUTTONS = [
+  { title: 'Simge Durumuna Küçült', icon: <Minus size={16} />, action: backendApi.minimizeWindow, hover: plainHover },
+  { title: 'Ekranı Kapla / Geri Yükle', icon: <Square size={13} />, action: backendApi.toggleMaximizeWindow, hover: plainHover },
+  { title: 'Kapat', icon: <X size={16} />, action: backendApi.closeWindow, hover: 'hover:bg-rose-600 hover:text-white' },
+];
 
 export function TitleBar() {
   return (
@@ -114,30 +120,11 @@ export function TitleBar() {
       <div className="app-no-drag flex shrink-0 items-center gap-0.5">
         <ThemeSwitch />
         <div className="mx-1 h-5 w-px bg-zinc-700" />
-        <button
-          type="button"
-          className={windowButton}
-          title="Simge Durumuna Küçült"
-          onClick={windowAction(backendApi.minimizeWindow)}
-        >
-          <Minus size={16} />
-        </button>
-        <button
-          type="button"
-          className={windowButton}
-          title="Ekranı Kapla / Geri Yükle"
-          onClick={windowAction(backendApi.toggleMaximizeWindow)}
-        >
-          <Square size={13} />
-        </button>
-        <button
-          type="button"
-          className={`${buttonBase} hover:bg-rose-600 hover:text-white`}
-          title="Kapat"
-          onClick={windowAction(backendApi.closeWindow)}
-        >
-          <X size={16} />
-        </button>
+        {WINDOW_BUTTONS.map(({ title, icon, action, hover }) => (
+          <button key={title} type="button" className={`${buttonBase} ${hover}`} title={title} onClick={windowAction(action)}>
+            {icon}
+          </button>
+        ))}
       </div>
     </header>
   );
