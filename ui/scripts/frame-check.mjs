@@ -183,8 +183,10 @@ try {
     const box = await header.boundingBox();
     assert.equal(box.height, 48);
     assert.equal(await header.getAttribute('class').then((c) => c.includes('app-drag-region')), true);
-    assert.equal(await header.locator(':scope > .app-no-drag').count(), 3);
+    // Tabs and window buttons are exempt from dragging; the brand and the gaps drag.
+    assert.equal(await header.locator(':scope > .app-no-drag').count(), 2);
     assert.equal(await header.locator(':scope > nav.app-no-drag').count(), 1);
+    assert.equal(await header.locator('.app-no-drag', { has: page.getByTitle('Kapat') }).count(), 1);
     const logo = header.getByAltText('Vantrel Logo');
     await page.waitForFunction(() => document.querySelector('img[alt="Vantrel Logo"]').naturalWidth === 512);
     assert.deepEqual(await logo.boundingBox().then((b) => [b.width, b.height]), [28, 28]);

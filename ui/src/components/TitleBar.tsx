@@ -102,7 +102,8 @@ const WINDOW_BUTTONS = [
 export function TitleBar() {
   return (
     <header className="app-drag-region flex h-12 shrink-0 items-center justify-between gap-2 border-b border-teal-500/20 bg-[#09090b]/85 px-2 backdrop-blur-md">
-      <div className="app-no-drag flex shrink-0 items-center gap-2">
+      {/* The brand and the engine pill hold no controls, so they drag the window too. */}
+      <div className="flex shrink-0 items-center gap-2">
         <div className="flex items-center gap-2">
           <img src="/logo.png" alt="Vantrel Logo" className="h-7 w-7 rounded-md" draggable={false} />
           <span className="bg-gradient-to-r from-teal-300 to-zinc-400 bg-clip-text text-[15px] font-bold whitespace-nowrap text-transparent">
