@@ -20,6 +20,9 @@ TEST(LineQueue, FullQueueHoldsTheReaderBackAndLosesNothing) {
         }
         queue.producer_done();
     });
+    for (int i = 0; i < 500 && pushed.load() < 4; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(pushed.load(), 4);  // back-pressure: the fifth line waits
 

@@ -187,9 +187,16 @@ TEST_F(MetadataProbe, HangEndsWithTheTimeOutAndLeavesNoProcess) {
     std::ifstream in(pids);
     int count = 0;
     for (std::string pid; std::getline(in, pid); ++count) {
-        std::ifstream stat("/proc/" + pid + "/stat");
-        std::string text;
-        const bool running = std::getline(stat, text) && text.find(") Z") == std::string::npos;
+        // SIGKILL lands asynchronously: give the process a moment to be gone.
+        bool running = true;
+        for (int i = 0; i < 500 && running; ++i) {
+            std::ifstream stat("/proc/" + pid + "/stat");
+            std::string text;
+            running = std::getline(stat, text) && text.find(") Z") == std::string::npos;
+            if (running) {
+                std::this_thread::sleep_for(10ms);
+            }
+        }
         EXPECT_FALSE(running) << pid;
     }
     EXPECT_EQ(count, 2);
