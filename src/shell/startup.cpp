@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/identity.hpp"
+#include "services/config_service.hpp"
 #include "services/logger_service.hpp"
 #include "shell/app_shell.hpp"
 #include "shell/context_thread.hpp"
@@ -35,9 +36,10 @@ std::vector<std::string> own_arguments() {
     return args;
 }
 
+// Any load error is dropped: the defaults are used in memory and nothing more is written.
 AppConfig startup_config() {
-    // TODO(shell): use load_config() (defaults on any error) once the settings store lands.
-    return AppConfig{};
+    auto loaded = load_config();
+    return loaded ? std::move(*loaded) : AppConfig::defaults();
 }
 
 void exit_sweep(AppState& state) {

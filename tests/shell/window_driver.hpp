@@ -1,0 +1,75 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+namespace vantrel::testing {
+
+using Clock = std::chrono::steady_clock;
+
+// Starts `argv` with the test's environment plus `env` (an empty value unsets the variable),
+// its standard error going to `stderr_file` when given.
+pid_t spawn(const std::vector<std::string>& argv,
+            const std::map<std::string, std::string>& env = {},
+            const std::filesystem::path& stderr_file = {});
+// The exit code, or empty when the process is still running after `timeout` (or died by a
+// signal).
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout);
+
+// Polls `check` until it holds or `timeout` passes.
+bool eventually(const std::function<bool()>& check,
+                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// The real program under WebKitWebDriver: the driver starts it (through record-exit, so the
+// test learns its exit status) and takes over its one window, so scripts run in the page.
+class WindowDriver {
+  public:
+    // `run_dir` receives the exit status file; `env` is given to the driver and the program.
+    WindowDriver(const std::filesystem::path& run_dir,
+                 const std::map<std::string, std::string>& env = {});
+    ~WindowDriver();
+    WindowDriver(const WindowDriver&) = delete;
+    WindowDriver& operator=(const WindowDriver&) = delete;
+
+    // Waits until the page has rendered into its root element.
+    void wait_for_page();
+
+    nlohmann::json execute(const std::string& script,
+                           nlohmann::json args = nlohmann::json::array());
+    // `script` gets a callback as its last argument and answers by calling it.
+    nlohmann::json execute_async(const std::string& script,
+                                 nlohmann::json args = nlohmann::json::array());
+    // Posts one bridge message from the page: {"ok": true, "value": ...} or {"ok": false, "error":
+    // text}.
+    nlohmann::json bridge(const nlohmann::json& message);
+    nlohmann::json invoke(const std::string& command,
+                          nlohmann::json args = nlohmann::json::object());
+    nlohmann::json shell(const std::string& op, nlohmann::json args = nlohmann::json::object());
+
+    nlohmann::json window_rect();
+    nlohmann::json set_window_rect(int width, int height);
+
+    // The program's exit status once it has ended.
+    std::optional<int> exit_status(std::chrono::milliseconds timeout);
+
+  private:
+    nlohmann::json request(const std::string& method, const std::string& path,
+                           const nlohmann::json& body = nullptr);
+
+    std::filesystem::path status_file_;
+    pid_t driver_ = -1;
+    std::unique_ptr<httplib::Client> client_;
+    std::string session_;
+};
+
+}  // namespace vantrel::testing

@@ -1,0 +1,205 @@
+// The real program on a virtual display (see with-display), driven through its page.
+#include <signal.h>
+
+#include <atomic>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_data_dir.hpp"
+#include "window_driver.hpp"
+
+namespace vantrel::testing {
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr const char* kStartLine = "[INFO] [APP] Vantrel v3.6.0 başlatıldı";
+constexpr const char* kShutdownLine = "[INFO] [APP] Vantrel kapatılıyor, süreçler temizlendi";
+
+class WindowTest : public TempDataDir {
+  protected:
+    std::string log_text() { return read_file(data_dir() / "logs" / "vantrel.log"); }
+    int count_lines(const std::string& needle) {
+        int count = 0;
+        const std::string log = log_text();
+        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+    std::string visibility(WindowDriver& window) {
+        return window.execute(
+            "return document.visibilityState + (document.hasFocus() ? ' focused' : '');");
+    }
+    std::filesystem::path run_dir() { return root(); }
+};
+
+json ok(json value) {
+    return {{"ok", true}, {"value", std::move(value)}};
+}
+json refused(std::string text) {
+    return {{"ok", false}, {"error", std::move(text)}};
+}
+
+TEST_F(WindowTest, OpensCentredWithThePageAndAnswersThroughIt) {
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    EXPECT_EQ(count_lines(kStartLine), 1);
+
+    // The settings the program loaded at start (it wrote the defaults) come back through the page.
+    const json config = window.invoke("get_config");
+    // TODO(shell): drop this guard once "get_config" is in the command table on main.
+    if (config != refused("Command get_config not found")) {
+        ASSERT_EQ(config["ok"], true) << config.dump();
+        EXPECT_EQ(config["value"], json::parse(read_file(data_dir() / "config.json")));
+    }
+    EXPECT_EQ(window.invoke("no_such_command"), refused("Command no_such_command not found"));
+    EXPECT_EQ(window.shell("fs.read_file", {{"path", "/etc/passwd"}}),
+              refused("shell operation fs.read_file is not allowed for this window"));
+    EXPECT_EQ(window.shell("opener.open_url", {{"url", "file:///etc/passwd"}}),
+              refused("not allowed to open URL: file:///etc/passwd"));
+
+    // Centred on the 1600 x 1000 screen of with-display.
+    EXPECT_EQ(window.window_rect(),
+              (json{{"x", 280}, {"y", 140}, {"width", 1040}, {"height", 720}}));
+    // For a person to look at: the frame after the tool check, then with the task drawer
+    // open (fed through the page's own event entry point).
+    std::filesystem::create_directories(VANTREL_SCREENSHOT_DIR);
+    (void)eventually(
+        [&] {
+            return window.execute("return document.body.innerText.includes('Motor Hazır');") ==
+                   true;
+        },
+        10s);
+    const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/main-window.png";
+    ASSERT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot}), 20s), 0);
+    EXPECT_GT(std::filesystem::file_size(shot), 10'000u);
+    const json drawn = window.execute_async(R"(const done = arguments[0];
+      window.__vantrel_events([
+        {event: 'download-progress', payload: {id: 'dl-1', percent: 42.5, speed: '2.1MiB/s',
+          downloaded_bytes: '42MiB', total_bytes: '99MiB', eta: '00:27', status: 'downloading',
+          message: 'Örnek video indiriliyor'}},
+        {event: 'download-log', payload: {id: 'dl-1', level: 'accent', text: 'yt-dlp başlatıldı'}},
+        {event: 'download-log', payload: {id: 'dl-1', level: 'info', text: '[download]  42.5%'}}]);
+      setTimeout(() => done(document.body.innerText.includes('Canlı Görev & Konsol')), 500);)");
+    EXPECT_EQ(drawn, true);
+    const std::string drawer = std::string(VANTREL_SCREENSHOT_DIR) + "/main-window-drawer.png";
+    ASSERT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, drawer}), 20s), 0);
+
+    // Smaller than the minimum is not possible; maximising and restoring work.
+    const json small = window.set_window_rect(400, 300);
+    EXPECT_GE(small["width"].get<int>(), 900);
+    EXPECT_GE(small["height"].get<int>(), 600);
+    EXPECT_EQ(window.shell("window.maximize"), ok(nullptr));
+    EXPECT_TRUE(eventually([&] { return window.shell("window.is_maximized") == ok(true); }));
+    EXPECT_EQ(window.shell("window.unmaximize"), ok(nullptr));
+    EXPECT_TRUE(eventually([&] { return window.shell("window.is_maximized") == ok(false); }));
+}
+
+TEST_F(WindowTest, StaysOnItsOwnOriginAndOpensNoWindows) {
+    std::atomic<int> hits = 0;
+    httplib::Server server;
+    server.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.set_content(
+            "<script>window.webkit.messageHandlers.vantrel.postMessage({kind:'ready'})"
+            "</script>",
+            "text/html");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    const std::string foreign = "http://127.0.0.1:" + std::to_string(port) + "/";
+
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    window.execute("location.href = arguments[0];", {foreign});
+    EXPECT_EQ(window.execute("return window.open(arguments[0]) === null;", {foreign}), true);
+    window.execute(
+        "const frame = document.createElement('iframe'); frame.src = arguments[0];"
+        "document.body.appendChild(frame);",
+        {foreign});
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(hits.load(), 0);
+    EXPECT_EQ(window.execute("return location.href;"), "vantrel://localhost/index.html");
+    EXPECT_EQ(window.invoke("no_such_command"), refused("Command no_such_command not found"));
+
+    server.stop();
+    serving.join();
+}
+
+TEST_F(WindowTest, SecondStartBringsTheFirstForwardAndLeaves) {
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    ASSERT_EQ(window.shell("window.minimize"), ok(nullptr));
+    ASSERT_TRUE(eventually([&] { return visibility(window) == "hidden"; }));
+
+    const auto started = Clock::now();
+    const pid_t second = spawn({VANTREL_PROGRAM});
+    const auto code = wait_exit(second, 20s);
+    if (!code) {
+        kill(second, SIGKILL);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(Clock::now() - started, 10s);
+    EXPECT_TRUE(eventually([&] { return visibility(window) == "visible focused"; }))
+        << visibility(window);
+    EXPECT_EQ(count_lines(kStartLine), 2);
+    EXPECT_EQ(count_lines(kShutdownLine), 0);
+}
+
+TEST_F(WindowTest, WithoutASessionBusALocalGuardHandsOver) {
+    const std::string runtime = (root() / "runtime").string();
+    const std::map<std::string, std::string> no_bus = {
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root() / "no-bus").string()},
+        {"XDG_RUNTIME_DIR", runtime}};
+    WindowDriver window(run_dir(), no_bus);
+    window.wait_for_page();
+    EXPECT_TRUE(std::filesystem::exists(runtime + "/com.korvath.vantrel.lock"));
+    ASSERT_EQ(window.shell("window.minimize"), ok(nullptr));
+    ASSERT_TRUE(eventually([&] { return visibility(window) == "hidden"; }));
+
+    const pid_t second = spawn({VANTREL_PROGRAM}, no_bus);
+    const auto code = wait_exit(second, 20s);
+    if (!code) {
+        kill(second, SIGKILL);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(eventually([&] { return visibility(window) == "visible focused"; }))
+        << visibility(window);
+    EXPECT_EQ(count_lines(kStartLine), 2);
+}
+
+TEST_F(WindowTest, QuittingSweepsTwiceAndExitsWithZero) {
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    try {
+        window.execute(
+            "window.webkit.messageHandlers.vantrel.postMessage("
+            "{kind: 'shell', op: 'window.close', args: {}}); return null;");
+    } catch (const std::exception&) {
+        // The window may be gone before the driver has read the script's result.
+    }
+    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(count_lines(kShutdownLine), 2);
+    const std::string log = log_text();
+    EXPECT_LT(log.find(kStartLine), log.find(kShutdownLine));
+}
+
+TEST_F(WindowTest, WithoutADisplayStartFailsWithCode101) {
+    const auto errors = root() / "stderr.txt";
+    const pid_t program =
+        spawn({VANTREL_PROGRAM}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, errors);
+    EXPECT_EQ(wait_exit(program, 20s), 101);
+    EXPECT_NE(read_file(errors).find("Uygulama başlatılamadı: "), std::string::npos)
+        << read_file(errors);
+    // Settings and the start line come before the shell.
+    EXPECT_EQ(count_lines(kStartLine), 1);
+    EXPECT_TRUE(std::filesystem::exists(data_dir() / "config.json"));
+}
+
+}  // namespace
+}  // namespace vantrel::testing
