@@ -112,6 +112,7 @@ TEST_F(WindowTest, StaysOnItsOwnOriginAndOpensNoWindows) {
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
+    ASSERT_TRUE(eventually([&] { return server.is_running(); }));  // stop() before this would hang
     const std::string foreign = "http://127.0.0.1:" + std::to_string(port) + "/";
 
     WindowDriver window(run_dir());
