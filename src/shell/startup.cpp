@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/identity.hpp"
+#include "lib.hpp"
 #include "services/config_service.hpp"
 #include "services/logger_service.hpp"
 #include "shell/app_shell.hpp"
@@ -42,12 +43,6 @@ AppConfig startup_config() {
     return loaded ? std::move(*loaded) : AppConfig::defaults();
 }
 
-void exit_sweep(AppState& state) {
-    // TODO(shell): call run_exit_sweep(&state) once it lands; until then only its log line.
-    (void)state;
-    log("info", "APP", "Vantrel kapatılıyor, süreçler temizlendi");
-}
-
 [[noreturn]] void end_process(int code) {
     // Worker threads may still be inside a command: leave without running destructors
     // under their feet. Every file the core writes is closed after each write.
@@ -64,7 +59,7 @@ void run() {
     log("info", "APP", "Vantrel v" + std::string(context::kVersionText) + " başlatıldı");
 
     const auto* context = new context::AppContext(shell::build_context_on_own_thread());
-    auto* app = new shell::AppShell(*context, *state, [state] { exit_sweep(*state); });
+    auto* app = new shell::AppShell(*context, *state, [state] { run_exit_sweep(state); });
     const std::vector<std::string> args = own_arguments();
     const auto code = app->run(args);
     if (!code) {
