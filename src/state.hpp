@@ -40,7 +40,21 @@ class LiveConfig {
         config_ = std::move(config);
     }
 
+    // Writes `config` with `persist` and, when that succeeds, makes it the live settings. Two
+    // of these never overlap, so the file and the live settings always hold the same update;
+    // readers wait only for the replacement itself.
+    template <class Persist>
+    auto save_and_replace(AppConfig config, Persist&& persist) -> decltype(persist(config)) {
+        std::lock_guard update(update_mutex_);
+        auto saved = persist(config);
+        if (saved) {
+            replace(std::move(config));
+        }
+        return saved;
+    }
+
   private:
+    std::mutex update_mutex_;
     mutable std::shared_mutex mutex_;
     AppConfig config_;
 };

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "services/json_file.hpp"
+#include "services/paths.hpp"
 
 namespace vantrel {
 
@@ -27,7 +28,7 @@ Result<AppConfig> load_config() {
     if (!path) {
         return fail(path.error());
     }
-    if (!json_file::exists(*path)) {
+    if (!path_exists(*path)) {
         AppConfig defaults = AppConfig::defaults();
         if (auto saved = save_locked(defaults); !saved) {
             return fail(saved.error());

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "services/json_file.hpp"
+#include "services/paths.hpp"
 
 namespace vantrel {
 
@@ -24,7 +25,7 @@ Result<std::vector<HistoryItem>> load_locked() {
     if (!path) {
         return fail(path.error());
     }
-    if (!json_file::exists(*path)) {
+    if (!path_exists(*path)) {
         return std::vector<HistoryItem>{};
     }
     auto text = json_file::read_utf8(*path);

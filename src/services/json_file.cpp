@@ -27,12 +27,6 @@ Result<fs::path> data_file(std::string_view name) {
     return *base / name;
 }
 
-bool exists(const fs::path& path) {
-    std::error_code ec;
-    (void)fs::status(path, ec);
-    return !ec;
-}
-
 Result<std::string> read_utf8(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

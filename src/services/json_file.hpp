@@ -12,9 +12,6 @@ namespace vantrel::json_file {
 // `name` in the data folder, after creating the data folder and its subfolders.
 Result<std::filesystem::path> data_file(std::string_view name);
 
-// Whether the file system can give the entry's metadata; anything else counts as missing.
-bool exists(const std::filesystem::path& path);
-
 // The whole file as text: `Io` when it cannot be read or is not valid UTF-8.
 Result<std::string> read_utf8(const std::filesystem::path& path);
 

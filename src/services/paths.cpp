@@ -12,15 +12,11 @@ namespace vantrel {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool exists_any_kind(const fs::path& p) {
+bool path_exists(const fs::path& path) {
     std::error_code ec;
-    (void)fs::symlink_status(p, ec);
+    (void)fs::status(path, ec);
     return !ec;
 }
-
-}  // namespace
 
 Result<fs::path> get_app_data_dir() {
     if (const char* appdata = std::getenv("APPDATA");
@@ -41,7 +37,7 @@ Result<void> ensure_dirs() {
             return fail(base.error());
         }
         const fs::path folder = sub.empty() ? *base : *base / sub;
-        if (exists_any_kind(folder)) {
+        if (path_exists(folder)) {
             continue;
         }
         std::error_code ec;
@@ -64,14 +60,14 @@ Result<fs::path> get_log_path() {
 fs::path resolve_binary_path(std::string_view tool) {
     const std::string file = platform::executable_file_name(tool);
     if (auto base = get_app_data_dir()) {
-        if (auto candidate = *base / "bin" / file; exists_any_kind(candidate)) {
+        if (auto candidate = *base / "bin" / file; path_exists(candidate)) {
             return candidate;
         }
     }
     if (auto exe = platform::current_executable(); exe && exe->has_parent_path()) {
         const fs::path folder = exe->parent_path();
         for (const fs::path& candidate : {folder / "bin" / file, folder / file}) {
-            if (exists_any_kind(candidate)) {
+            if (path_exists(candidate)) {
                 return candidate;
             }
         }

@@ -7,6 +7,9 @@
 
 namespace vantrel {
 
+// Whether the file system can give the entry's metadata (links followed; any kind of entry).
+bool path_exists(const std::filesystem::path& path);
+
 // Vantrel's per-user data folder, worked out anew on every call (APPDATA may change).
 Result<std::filesystem::path> get_app_data_dir();
 
