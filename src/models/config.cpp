@@ -153,11 +153,7 @@ std::string config_to_compact_json(const AppConfig& config) {
 }
 
 std::expected<AppConfig, std::string> config_from_text(std::string_view text) {
-    auto doc = json_text::parse(text);
-    if (!doc) {
-        return std::unexpected(std::move(doc.error()));
-    }
-    return read_config(doc->value, json_record::Source(*doc));
+    return json_record::read_text(text, read_config);
 }
 
 std::expected<AppConfig, std::string> config_from_json(const nlohmann::json& value) {

@@ -68,6 +68,23 @@ json_read::Read<HistoryItem> read_item(const nlohmann::json& value, const std::s
     return item;
 }
 
+json_read::Read<std::vector<HistoryItem>> read_list(const nlohmann::json& value,
+                                                    const json_record::Source& source) {
+    if (!value.is_array()) {
+        return std::unexpected(source.at("", json_read::invalid_type(value, "a sequence")));
+    }
+    std::vector<HistoryItem> items;
+    items.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        auto item = read_item(value[i], "/" + std::to_string(i), source);
+        if (!item) {
+            return std::unexpected(std::move(item.error()));
+        }
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
 }  // namespace
 
 nlohmann::ordered_json history_item_to_json(const HistoryItem& item) {
@@ -87,24 +104,7 @@ std::string history_to_compact_json(const std::vector<HistoryItem>& items) {
 }
 
 std::expected<std::vector<HistoryItem>, std::string> history_from_text(std::string_view text) {
-    auto doc = json_text::parse(text);
-    if (!doc) {
-        return std::unexpected(std::move(doc.error()));
-    }
-    const json_record::Source source(*doc);
-    if (!doc->value.is_array()) {
-        return std::unexpected(source.at("", json_read::invalid_type(doc->value, "a sequence")));
-    }
-    std::vector<HistoryItem> items;
-    items.reserve(doc->value.size());
-    for (size_t i = 0; i < doc->value.size(); ++i) {
-        auto item = read_item(doc->value[i], "/" + std::to_string(i), source);
-        if (!item) {
-            return std::unexpected(std::move(item.error()));
-        }
-        items.push_back(std::move(*item));
-    }
-    return items;
+    return json_record::read_text(text, read_list);
 }
 
 }  // namespace vantrel

@@ -54,4 +54,26 @@ auto read_member(const Member& member, Reader&& reader, const Source& source)
     return value;
 }
 
+// Reads a record (or list) from text with `read(value, source)`: first without positions, which
+// is fast; only when that refuses, or the text repeats a key somewhere, the text is parsed again
+// with positions so that the same rules decide and the error can name the line and column.
+template <class Reader>
+auto read_text(std::string_view text, Reader&& read)
+    -> decltype(read(std::declval<const nlohmann::json&>(), std::declval<const Source&>())) {
+    auto quick = json_text::parse(text, false);
+    if (!quick) {
+        return std::unexpected(std::move(quick.error()));
+    }
+    if (!quick->any_repeats) {
+        if (auto record = read(quick->value, Source())) {
+            return record;
+        }
+    }
+    auto located = json_text::parse(text, true);
+    if (!located) {
+        return std::unexpected(std::move(located.error()));
+    }
+    return read(located->value, Source(*located));
+}
+
 }  // namespace vantrel::json_record

@@ -47,8 +47,8 @@ class CountingIterator {
 // Builds the value like nlohmann's own DOM parser, plus the positions the readers report.
 class LocatingHandler {
   public:
-    LocatingHandler(Document& doc, const char* begin, const char** furthest)
-        : doc_(doc), begin_(begin), furthest_(furthest) {}
+    LocatingHandler(Document& doc, const char* begin, const char** furthest, bool locate)
+        : doc_(doc), begin_(begin), furthest_(furthest), locate_(locate) {}
 
     bool null() { return scalar(nullptr); }
     bool boolean(bool value) { return scalar(value); }
@@ -66,7 +66,10 @@ class LocatingHandler {
     bool key(json::string_t& key) {
         Frame& top = stack_.back();
         if (top.node->contains(key)) {
-            doc_.repeats.try_emplace(child_pointer(top.pointer, key), consumed());
+            doc_.any_repeats = true;
+            if (locate_) {
+                doc_.repeats.try_emplace(child_pointer(top.pointer, key), consumed());
+            }
         }
         top.key = std::move(key);
         return true;
@@ -114,24 +117,30 @@ class LocatingHandler {
         }
         Frame& top = stack_.back();
         if (top.node->is_array()) {
-            std::string pointer = top.pointer + "/" + std::to_string(top.node->size());
+            std::string pointer =
+                locate_ ? top.pointer + "/" + std::to_string(top.node->size()) : std::string();
             top.node->push_back(std::move(value));
             return {&top.node->back(), std::move(pointer)};
         }
         json& slot = (*top.node)[top.key];
         slot = std::move(value);
-        return {&slot, child_pointer(top.pointer, top.key)};
+        return {&slot, locate_ ? child_pointer(top.pointer, top.key) : std::string()};
     }
 
     bool scalar(json value) {
         auto [node, pointer] = place(std::move(value));
-        doc_.ends[std::move(pointer)] = consumed();
+        if (locate_) {
+            doc_.ends[std::move(pointer)] = consumed();
+        }
         return true;
     }
 
     // The lexer reads one byte past a number before it knows the number has ended.
     bool number(json value) {
         auto [node, pointer] = place(std::move(value));
+        if (!locate_) {
+            return true;
+        }
         size_t end = consumed();
         if (end > 0 && end <= doc_.text.size()) {
             const char last = doc_.text[end - 1];
@@ -151,7 +160,9 @@ class LocatingHandler {
     }
 
     bool close() {
-        doc_.ends[std::move(stack_.back().pointer)] = consumed();
+        if (locate_) {
+            doc_.ends[std::move(stack_.back().pointer)] = consumed();
+        }
         stack_.pop_back();
         return true;
     }
@@ -159,18 +170,19 @@ class LocatingHandler {
     Document& doc_;
     const char* begin_;
     const char** furthest_;
+    bool locate_;
     std::vector<Frame> stack_;
     std::string error_;
 };
 
 }  // namespace
 
-std::expected<Document, std::string> parse(std::string_view text) {
+std::expected<Document, std::string> parse(std::string_view text, bool locate) {
     Document doc;
     doc.text = text;
     const char* begin = text.data();
     const char* furthest = begin;
-    LocatingHandler handler(doc, begin, &furthest);
+    LocatingHandler handler(doc, begin, &furthest, locate);
     const bool ok = json::sax_parse(CountingIterator(begin, &furthest),
                                     CountingIterator(begin + text.size(), &furthest), &handler,
                                     json::input_format_t::json, true);

@@ -20,10 +20,15 @@ struct Document {
     std::unordered_map<std::string, size_t> ends;
     // JSON pointer of a member whose key appeared again -> bytes consumed at the repeated key.
     std::unordered_map<std::string, size_t> repeats;
+    // Whether any object held a key twice (known even when positions were not recorded).
+    bool any_repeats = false;
 };
 
-// Strict: one JSON value, nothing but whitespace after it. The error is the parser's own text.
-std::expected<Document, std::string> parse(std::string_view text);
+// Strict: one JSON value, nothing but whitespace after it. The error is the parser's own text,
+// with its line and column. Positions of values (`ends`, `repeats`) are recorded only when
+// `locate` is set: they cost more than the parse itself, so readers ask for them only to word
+// an error.
+std::expected<Document, std::string> parse(std::string_view text, bool locate);
 
 // " at line L column C" for the last byte of the first `consumed` bytes of `text`.
 std::string position_text(std::string_view text, size_t consumed);

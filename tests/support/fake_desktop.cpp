@@ -18,6 +18,7 @@ void write_fake(const fs::path& folder, const std::string& name) {
     for (char c : name) {
         exit_var += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
+    const std::string wait_var = exit_var + "_WAIT_FOR";
     exit_var += "_EXIT";
     const fs::path script = folder / name;
     std::ofstream out(script);
@@ -27,6 +28,9 @@ void write_fake(const fs::path& folder, const std::string& name) {
         << "tmp=\"$calls/.$$\"\n"
         << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$tmp\"\n"
         << "mv \"$tmp\" \"$calls/" << name << ".$(date +%s%N).$$\"\n"
+        << "if [ -n \"${" << wait_var << ":-}\" ]; then\n"
+        << "  while [ ! -e \"$" << wait_var << "\" ]; do sleep 0.02; done\n"
+        << "fi\n"
         << "exit \"${" << exit_var << ":-0}\"\n";
     out.close();
     fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);

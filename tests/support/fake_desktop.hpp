@@ -7,9 +7,10 @@
 
 namespace vantrel::testing {
 
-// Fake `xdg-open` and `gdbus` placed first on PATH: each call records its arguments and exits
-// with the code in FAKE_<NAME>_EXIT (0 when unset). Lets tests check what the desktop would have
-// been asked without opening windows.
+// Fake `xdg-open` and `gdbus` placed first on PATH: each call records its arguments, then waits
+// until the file named by FAKE_<NAME>_WAIT_FOR exists (when set), and exits with the code in
+// FAKE_<NAME>_EXIT (0 when unset); NAME is upper-case with "_" for "-". Lets tests check what the
+// desktop would have been asked without opening windows.
 class FakeDesktop {
   public:
     // Installs the fakes named in `programs` into `folder` (created) and puts it first on PATH.

@@ -1,0 +1,121 @@
+#include "services/logger_service.hpp"
+
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_data_dir.hpp"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoggerTest : public testing::TempDataDir {
+  protected:
+    fs::path logs() const { return data_dir() / "logs"; }
+    fs::path log_file() const { return logs() / "vantrel.log"; }
+};
+
+TEST_F(LoggerTest, FirstLineCreatesTheFoldersAndHasTheExactShape) {
+    log("info", "APP", "Vantrel v3.6.0 başlatıldı");
+    log("warn", "SECURITY", "iki\nsatır");
+    EXPECT_TRUE(fs::is_directory(data_dir() / "bin"));
+    const std::string text = read_file(log_file());
+    const std::regex shape(
+        R"(\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\] \[INFO\] \[APP\] Vantrel v3\.6\.0 başlatıldı\n)"
+        R"(\[[-0-9 :.]{23}\] \[WARN\] \[SECURITY\] iki\nsatır\n)");
+    EXPECT_TRUE(std::regex_match(text, shape)) << text;
+}
+
+TEST_F(LoggerTest, RotatesBeforeTheWriteAtExactly3MiB) {
+    struct Case {
+        size_t size;
+        bool rotates;
+    };
+    for (const Case c : {Case{kLogRotateBytes - 1, false}, Case{kLogRotateBytes, true},
+                         Case{kLogRotateBytes + 10, true}}) {
+        SCOPED_TRACE(c.size);
+        fs::remove_all(data_dir());
+        const std::string big(c.size, 'a');
+        write_file(log_file(), big);
+        write_file(logs() / "vantrel.log.1", "one");
+        write_file(logs() / "vantrel.log.2", "two");
+
+        log("info", "APP", "next");
+
+        const std::string current = read_file(log_file());
+        if (c.rotates) {
+            EXPECT_TRUE(current.starts_with("[") && current.ends_with("] [INFO] [APP] next\n"));
+            EXPECT_EQ(read_file(logs() / "vantrel.log.1"), big);
+            EXPECT_EQ(read_file(logs() / "vantrel.log.2"), "one");
+        } else {
+            EXPECT_EQ(current.size(), c.size + 44);  // the line went into the same file
+            EXPECT_EQ(read_file(logs() / "vantrel.log.1"), "one");
+            EXPECT_EQ(read_file(logs() / "vantrel.log.2"), "two");
+        }
+    }
+    // Without older files only vantrel.log.1 appears.
+    fs::remove_all(data_dir());
+    write_file(log_file(), std::string(kLogRotateBytes, 'b'));
+    log("info", "APP", "x");
+    EXPECT_EQ(fs::file_size(logs() / "vantrel.log.1"), kLogRotateBytes);
+    EXPECT_FALSE(fs::exists(logs() / "vantrel.log.2"));
+}
+
+TEST_F(LoggerTest, RecentLinesAreTheTailWithoutLineEnds) {
+    std::string text;
+    for (int i = 1; i <= 45; ++i) {
+        text += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    }
+    write_file(log_file(), text);
+    const auto tail = get_recent_logs(30);
+    ASSERT_EQ(tail.size(), 30u);
+    EXPECT_EQ(tail.front(), "line 16");
+    EXPECT_EQ(tail.back(), "line 45");
+
+    write_file(log_file(), "a\nb");  // no final line feed
+    EXPECT_EQ(get_recent_logs(30), (std::vector<std::string>{"a", "b"}));
+    write_file(log_file(), "ok\n\xFF\n");
+    EXPECT_TRUE(get_recent_logs(30).empty());
+    write_file(log_file(), "");
+    EXPECT_TRUE(get_recent_logs(30).empty());
+    fs::remove(log_file());
+    EXPECT_TRUE(get_recent_logs(30).empty());
+}
+
+TEST_F(LoggerTest, ConcurrentLinesNeverInterleaveAcrossRotation) {
+    // Start just below the limit so that a rotation happens while threads write.
+    write_file(log_file(), std::string(kLogRotateBytes - 100, 'z'));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) {
+                log("info", "DOWNLOAD", std::string(200, static_cast<char>('a' + t)));
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    const std::string all =
+        read_file(logs() / "vantrel.log.1").substr(kLogRotateBytes - 100) + read_file(log_file());
+    const std::regex line(R"(\[[-0-9 :.]{23}\] \[INFO\] \[DOWNLOAD\] ([a-h])\1{199}\n)");
+    size_t count = 0;
+    for (std::sregex_iterator it(all.begin(), all.end(), line), end; it != end; ++it) {
+        ++count;
+    }
+    EXPECT_EQ(count, 400u);
+    EXPECT_EQ(all.size(), 400u * (26 + 7 + 11 + 200 + 1));
+}
+
+TEST_F(LoggerTest, WithoutADataFolderTheLineIsLostSilently) {
+    write_file(root() / "file", "");
+    ::setenv("APPDATA", (root() / "file").c_str(), 1);
+    log("info", "APP", "lost");
+    EXPECT_TRUE(get_recent_logs(30).empty());
+}
+
+}  // namespace
+}  // namespace vantrel
