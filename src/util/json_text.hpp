@@ -28,7 +28,7 @@ struct Document {
 // with its line and column. Positions of values (`ends`, `repeats`) are recorded only when
 // `locate` is set: they cost more than the parse itself, so readers ask for them only to word
 // an error.
-std::expected<Document, std::string> parse(std::string_view text, bool locate);
+std::expected<Document, std::string> parse(std::string_view text, bool locate = true);
 
 // " at line L column C" for the last byte of the first `consumed` bytes of `text`.
 std::string position_text(std::string_view text, size_t consumed);
