@@ -209,6 +209,15 @@ nlohmann::json WindowDriver::bridge(const nlohmann::json& message) {
         {message});
 }
 
+void WindowDriver::post(const nlohmann::json& message) {
+    try {
+        execute("window.webkit.messageHandlers.vantrel.postMessage(arguments[0]); return null;",
+                {message});
+    } catch (const std::exception&) {
+        // The window or the program may already be gone.
+    }
+}
+
 nlohmann::json WindowDriver::invoke(const std::string& command, nlohmann::json args) {
     return bridge({{"kind", "invoke"}, {"cmd", command}, {"args", std::move(args)}});
 }

@@ -52,6 +52,9 @@ class WindowDriver {
     // Posts one bridge message from the page: {"ok": true, "value": ...} or {"ok": false, "error":
     // text}.
     nlohmann::json bridge(const nlohmann::json& message);
+    // Posts a message without waiting for its answer, for operations that may end the program
+    // before the driver has read anything back.
+    void post(const nlohmann::json& message);
     nlohmann::json invoke(const std::string& command,
                           nlohmann::json args = nlohmann::json::object());
     nlohmann::json shell(const std::string& op, nlohmann::json args = nlohmann::json::object());

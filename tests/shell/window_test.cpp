@@ -1,6 +1,9 @@
 // The real program on a virtual display (see with-display), driven through its page.
 #include <signal.h>
 
+#include <cerrno>
+#include <sstream>
+
 #include <atomic>
 #include <regex>
 #include <string>
@@ -177,17 +180,82 @@ TEST_F(WindowTest, WithoutASessionBusALocalGuardHandsOver) {
 TEST_F(WindowTest, QuittingSweepsTwiceAndExitsWithZero) {
     WindowDriver window(run_dir());
     window.wait_for_page();
-    try {
-        window.execute(
-            "window.webkit.messageHandlers.vantrel.postMessage("
-            "{kind: 'shell', op: 'window.close', args: {}}); return null;");
-    } catch (const std::exception&) {
-        // The window may be gone before the driver has read the script's result.
-    }
+    window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
     EXPECT_EQ(window.exit_status(20s), 0);
     EXPECT_EQ(count_lines(kShutdownLine), 2);
     const std::string log = log_text();
     EXPECT_LT(log.find(kStartLine), log.find(kShutdownLine));
+}
+
+TEST_F(WindowTest, QuittingDuringADownloadEndsItsProcessTree) {
+    // A stand-in yt-dlp in the data folder's bin (the tool lookup tries it first) that starts a
+    // child of its own and then waits, as a real download would; the page's tool check only
+    // gets a version.
+    const auto bin = data_dir() / "bin";
+    const auto pids = root() / "pids";
+    const std::string script = R"(#!/bin/sh
+case "$*" in *--version*) echo 2099.01.01; exit 0;; esac
+sleep 600 &
+echo "$$ $!" > "$0.pids.tmp"
+mv "$0.pids.tmp" ")" + pids.string() +
+                               R"("
+wait
+)";
+    write_file(bin / "yt-dlp", script);
+    std::filesystem::permissions(bin / "yt-dlp", std::filesystem::perms::owner_all);
+
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    window.post({{"kind", "invoke"},
+                 {"cmd", "start_download"},
+                 {"args",
+                  {{"request",
+                    {{"id", "dl-1"},
+                     {"url", "https://127.0.0.1:9/v"},
+                     {"media_type", "video"},
+                     {"format", "mp4"},
+                     {"quality", "best"},
+                     {"download_dir", (root() / "out").string()}}}}}});
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pids); }));
+    int tool = 0;
+    int child = 0;
+    std::istringstream(read_file(pids)) >> tool >> child;
+    ASSERT_GT(tool, 0);
+    ASSERT_GT(child, 0);
+
+    window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
+    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(count_lines(kShutdownLine), 2);
+    // Ended: no such process, or one that has died and waits to be reaped by whoever adopted it.
+    const auto gone = [](int pid) {
+        const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        const auto state = stat.find(") ");
+        return stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z');
+    };
+    EXPECT_TRUE(eventually([&] { return gone(tool) && gone(child); }, 10s))
+        << read_file("/proc/" + std::to_string(tool) + "/stat") << " / "
+        << read_file("/proc/" + std::to_string(child) + "/stat") << "\n"
+        << log_text();
+    if (!gone(child)) {
+        kill(child, SIGKILL);
+    }
+}
+
+TEST_F(WindowTest, RestartSweepsAndStartsAgainInTheSameProcess) {
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    window.post({{"kind", "shell"}, {"op", "process.restart"}, {"args", json::object()}});
+    // The program replaced itself: it logged its shut-down and started once more.
+    ASSERT_TRUE(eventually([&] { return count_lines(kStartLine) == 2; }));
+    EXPECT_EQ(count_lines(kShutdownLine), 2);
+    // The new instance owns the application: a further start hands over to it.
+    const pid_t third = spawn({VANTREL_PROGRAM});
+    EXPECT_EQ(wait_exit(third, 20s), 0);
+    EXPECT_EQ(count_lines(kStartLine), 3);
+    const int program = std::stoi(read_file(run_dir() / "exit-status.pid"));
+    kill(program, SIGTERM);
+    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(count_lines(kShutdownLine), 4);
 }
 
 TEST_F(WindowTest, WithoutADisplayStartFailsWithCode101) {
