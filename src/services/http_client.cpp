@@ -31,6 +31,8 @@ std::string_view reason_phrase(long status) {
             return "Continue";
         case 101:
             return "Switching Protocols";
+        case 102:
+            return "Processing";
         case 200:
             return "OK";
         case 201:
@@ -45,6 +47,12 @@ std::string_view reason_phrase(long status) {
             return "Reset Content";
         case 206:
             return "Partial Content";
+        case 207:
+            return "Multi-Status";
+        case 208:
+            return "Already Reported";
+        case 226:
+            return "IM Used";
         case 300:
             return "Multiple Choices";
         case 301:
@@ -55,6 +63,8 @@ std::string_view reason_phrase(long status) {
             return "See Other";
         case 304:
             return "Not Modified";
+        case 305:
+            return "Use Proxy";
         case 307:
             return "Temporary Redirect";
         case 308:
@@ -180,7 +190,9 @@ Result<HttpResponse> HttpClient::get(const HttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    if (request.offer_compression) {
+        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    }
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);

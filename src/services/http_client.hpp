@@ -18,6 +18,8 @@ struct HttpRequest {
     // Total time for the whole exchange; none means no limit.
     std::optional<std::chrono::milliseconds> timeout;
     long max_redirects = 10;
+    // Sends Accept-Encoding with every encoding the client can decode, and decodes the answer.
+    bool offer_compression = true;
 };
 
 struct HttpResponse {

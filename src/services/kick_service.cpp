@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/http_client.hpp"
+#include "util/json_depth.hpp"
 #include "util/json_read.hpp"
 #include "util/percent_encode.hpp"
 #include "util/unicode_case.hpp"
@@ -30,6 +31,9 @@ constexpr std::string_view kNoChannelText = "Geçerli bir Kick kanal adı buluna
 constexpr size_t kMaxVods = 20;
 constexpr size_t kMaxClips = 30;
 constexpr std::string_view kNoDate = "—";
+// Kick's answers nest a few levels; a deeper one is refused whole, since writing an id back out
+// as JSON text takes one call per level and a hostile answer could exhaust the stack.
+constexpr size_t kMaxAnswerDepth = 127;
 
 // Whether the text ends in the bare host ("https://kick.com/" after its slashes went).
 bool ends_in_bare_host(std::string_view text) {
@@ -180,6 +184,9 @@ std::optional<json> fetch_json(HttpClient& client, std::string url,
     request.timeout = timeout;
     const auto response = client.get(request);
     if (!response || response->status < 200 || response->status > 299) {
+        return std::nullopt;
+    }
+    if (!json_nesting_within(response->body, kMaxAnswerDepth)) {
         return std::nullopt;
     }
     json body = json::parse(response->body, nullptr, false);

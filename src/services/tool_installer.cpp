@@ -81,6 +81,8 @@ Result<std::string> fetch(const std::string& url, std::string_view bad_status_st
     request.url = url;
     request.user_agent = fmt::format("Vantrel/{}", kAppVersion);
     request.max_redirects = 10;
+    // The release hosts get the client's own user agent and Accept and no other header.
+    request.offer_compression = false;
     auto response = http_get(request);
     if (!response) {
         return fail(response.error());

@@ -279,6 +279,29 @@ TEST_F(KickApiTest, DatesAreCutByCharactersNotBytes) {
     EXPECT_EQ(discover("xqc")["vods"][0]["date"], "ğğğğğğğğğğ");
 }
 
+TEST_F(KickApiTest, AnswersNestedTooDeepAreRefusedWhole) {
+    // The id array sits inside the list and its element: `levels` + 2 levels in all.
+    const auto nested_id = [](size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    struct Case {
+        size_t levels;
+        size_t vods;
+    };
+    // A deep answer must neither be written back out level by level nor take the call down.
+    const Case cases[] = {{125, 1}, {126, 0}, {200000, 0}};
+    for (const auto& c : cases) {
+        answer("/api/v2/channels/xqc/videos",
+               "[{\"id\":" + nested_id(c.levels) + ",\"title\":\"[{\"}]");
+        const json vods = discover("xqc")["vods"];
+        ASSERT_EQ(vods.size(), c.vods) << c.levels;
+        if (c.vods == 1) {
+            EXPECT_EQ(vods[0]["id"], nested_id(c.levels));
+            EXPECT_EQ(vods[0]["title"], "[{");  // brackets inside text are no nesting
+        }
+    }
+}
+
 TEST_F(KickApiTest, ARequestPastItsTimeOutLeavesOnlyItsPartEmpty) {
     stall("/api/v1/channels/xqc");
     answer("/api/v2/channels/xqc/videos", R"([{"id":1}])");

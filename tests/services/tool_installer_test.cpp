@@ -41,7 +41,8 @@ class ToolInstaller : public testing::TempDataDir {
         TempDataDir::SetUp();
         server_.Get("/rel/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
-            user_agents_.push_back(req.get_header_value("User-Agent"));
+            requests_.push_back({req.get_header_value("User-Agent"), req.get_header_value("Accept"),
+                                 req.has_header("Accept-Encoding")});
             res.set_redirect("/files/" + req.matches[1].str());
         });
         server_.Get("/files/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -104,9 +105,15 @@ class ToolInstaller : public testing::TempDataDir {
         }
         return out;
     }
-    std::vector<std::string> user_agents() {
+    // The headers of interest of one request for a release file.
+    struct Seen {
+        std::string user_agent;
+        std::string accept;
+        bool accept_encoding;
+    };
+    std::vector<Seen> requests() {
         std::lock_guard lock(mutex_);
-        return user_agents_;
+        return requests_;
     }
 
   private:
@@ -115,7 +122,7 @@ class ToolInstaller : public testing::TempDataDir {
     int port_ = 0;
     std::mutex mutex_;
     std::map<std::string, std::pair<int, std::string>> files_;
-    std::vector<std::string> user_agents_;
+    std::vector<Seen> requests_;
 };
 
 TEST_F(ToolInstaller, YtdlpEmitsThreeStepsAndAnswersTheInstalledVersion) {
@@ -135,10 +142,13 @@ TEST_F(ToolInstaller, YtdlpEmitsThreeStepsAndAnswersTheInstalledVersion) {
     EXPECT_EQ(bin_files(), (std::map<std::string, std::string>{{"yt-dlp", body}}));
     const auto perms = fs::status(data_dir() / "bin" / "yt-dlp").permissions();
     EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
-    for (const std::string& agent : user_agents()) {
-        EXPECT_EQ(agent, "Vantrel/3.6.0");
+    // The client's own user agent and default Accept, and no header besides.
+    for (const Seen& request : requests()) {
+        EXPECT_EQ(request.user_agent, "Vantrel/3.6.0");
+        EXPECT_EQ(request.accept, "*/*");
+        EXPECT_FALSE(request.accept_encoding);
     }
-    EXPECT_EQ(user_agents().size(), 2u);  // the asset and its checksum file
+    EXPECT_EQ(requests().size(), 2u);  // the asset and its checksum file
 }
 
 TEST_F(ToolInstaller, BadStatusFailsAfterTheFirstEvent) {
@@ -159,6 +169,10 @@ TEST_F(ToolInstaller, BadStatusFailsAfterTheFirstEvent) {
          event("ffmpeg", "10.0", "FFmpeg arşivi indiriliyor...")},
         {install_ytdlp, "yt-dlp", "yt-dlp_linux", 503,
          "Ağ Hatası: yt-dlp indirme isteği başarısız oldu: HTTP 503 Service Unavailable",
+         event("yt-dlp", "10.0", "yt-dlp indiriliyor...")},
+        // a final status that no redirect follows still has its standard phrase
+        {install_ytdlp, "yt-dlp", "yt-dlp_linux", 305,
+         "Ağ Hatası: yt-dlp indirme isteği başarısız oldu: HTTP 305 Use Proxy",
          event("yt-dlp", "10.0", "yt-dlp indiriliyor...")},
         {install_deno, "deno", "deno-x86_64-unknown-linux-gnu.zip", 404,
          "Ağ Hatası: Deno indirme isteği başarısız oldu: HTTP 404 Not Found",
@@ -265,6 +279,9 @@ TEST_F(ToolInstaller, AToolThatGivesNoVersionAnswersTheFallback) {
             "checksums.sha256");
     EXPECT_EQ(install(install_deno, "deno").answer, "Deno");
     EXPECT_EQ(install(install_ffmpeg, "ffmpeg").answer, "7.1");
+    // An empty version line is a version: the answer is the empty text, not the fallback.
+    publish("yt-dlp_linux", "#!/bin/sh\necho\n", "SHA2-256SUMS");
+    EXPECT_EQ(install(install_ytdlp, "yt-dlp").answer, "");
 }
 
 TEST_F(ToolInstaller, AnUnverifiedDownloadChangesNothing) {
