@@ -332,6 +332,23 @@ TEST_F(ToolInstaller, AnArchiveWithoutTheToolFailsAndWritesNothing) {
     EXPECT_TRUE(bin_files().empty());
 }
 
+TEST_F(ToolInstaller, AToolFileThatCannotBeReplacedFailsWithIoAfterTwoEvents) {
+    // A folder in the tool's place cannot be replaced by a file, even by root.
+    write_file(data_dir() / "bin" / "yt-dlp" / "keep", "kept");
+    publish("yt-dlp_linux", script("2025.01.02"), "SHA2-256SUMS");
+    auto [answer, events] = install(install_ytdlp, "yt-dlp");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().kind(), AppError::Kind::Io) << answer.error().display();
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          event("yt-dlp", "10.0", "yt-dlp indiriliyor..."),
+                          event("yt-dlp", "80.0", "Dosya diske kaydediliyor..."),
+                      }));
+    // Nothing half-written is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(data_dir() / "bin"), fs::directory_iterator()),
+              1);
+    EXPECT_EQ(read_file(data_dir() / "bin" / "yt-dlp" / "keep"), "kept");
+}
+
 TEST_F(ToolInstaller, WithoutADataFolderNothingHappens) {
     ::unsetenv("APPDATA");
     ::unsetenv("XDG_CONFIG_HOME");
