@@ -55,11 +55,8 @@ TEST_F(WindowTest, OpensCentredWithThePageAndAnswersThroughIt) {
 
     // The settings the program loaded at start (it wrote the defaults) come back through the page.
     const json config = window.invoke("get_config");
-    // TODO(shell): drop this guard once "get_config" is in the command table on main.
-    if (config != refused("Command get_config not found")) {
-        ASSERT_EQ(config["ok"], true) << config.dump();
-        EXPECT_EQ(config["value"], json::parse(read_file(data_dir() / "config.json")));
-    }
+    ASSERT_EQ(config["ok"], true) << config.dump();
+    EXPECT_EQ(config["value"], json::parse(read_file(data_dir() / "config.json")));
     EXPECT_EQ(window.invoke("no_such_command"), refused("Command no_such_command not found"));
     EXPECT_EQ(window.shell("fs.read_file", {{"path", "/etc/passwd"}}),
               refused("shell operation fs.read_file is not allowed for this window"));
@@ -101,6 +98,19 @@ TEST_F(WindowTest, OpensCentredWithThePageAndAnswersThroughIt) {
     EXPECT_TRUE(eventually([&] { return window.shell("window.is_maximized") == ok(true); }));
     EXPECT_EQ(window.shell("window.unmaximize"), ok(nullptr));
     EXPECT_TRUE(eventually([&] { return window.shell("window.is_maximized") == ok(false); }));
+}
+
+TEST_F(WindowTest, UnloadableSettingsStartWithTheDefaultsInMemory) {
+    // The data folder cannot be made: APPDATA names a file.
+    const auto blocker = root() / "not-a-folder";
+    write_file(blocker, "x");
+    WindowDriver window(run_dir(), {{"APPDATA", blocker.string()}});
+    window.wait_for_page();
+    const json config = window.invoke("get_config");
+    ASSERT_EQ(config["ok"], true) << config.dump();
+    EXPECT_EQ(config["value"]["theme"], "dark");
+    EXPECT_EQ(config["value"]["video_format"], "mp4");
+    EXPECT_EQ(read_file(blocker), "x");
 }
 
 TEST_F(WindowTest, StaysOnItsOwnOriginAndOpensNoWindows) {
