@@ -155,25 +155,58 @@ std::string float_json_text(float value) {
     if (!std::isfinite(value)) {
         return "null";
     }
-    const float magnitude = std::fabs(value);
-    const bool plain = magnitude == 0.0F || (magnitude >= 1e-5F && magnitude < 1e16F);
-    std::array<char, 64> buffer{};
-    const auto [end, ec] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                      plain ? std::chars_format::fixed : std::chars_format::scientific);
-    std::string text(buffer.data(), ec == std::errc() ? end : buffer.data());
-    if (plain) {
-        if (text.find('.') == std::string::npos) {
-            text += ".0";
-        }
-        return text;
+    if (value == 0.0F) {
+        return std::signbit(value) ? "-0.0" : "0.0";
     }
-    // "1.5e+20" -> "1.5e20", "1e-07" -> "1e-7": the form JSON readers and writers agree on.
-    const auto e = text.find('e');
-    std::string exponent = text.substr(e + 1);
-    const bool negative = exponent.front() == '-';
-    exponent.erase(0, exponent.find_first_not_of("+-0"));
-    return text.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+    // The shortest round-trip digits come from the scientific form ("-d.ddde+XX"); the fixed
+    // form would spell out every digit of a large float's exact value (1e12 as 999999995904).
+    std::array<char, 64> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::scientific);
+    std::string_view sci(buffer.data(), ec == std::errc() ? end : buffer.data());
+    std::string out;
+    if (sci.starts_with('-')) {
+        out += '-';
+        sci.remove_prefix(1);
+    }
+    const size_t e = sci.find('e');
+    std::string digits(sci.substr(0, 1));
+    if (e > 2) {
+        digits += sci.substr(2, e - 2);
+    }
+    std::string_view exponent_text = sci.substr(e + 1);
+    if (exponent_text.starts_with('+')) {
+        exponent_text.remove_prefix(1);
+    }
+    int exponent = 0;
+    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+
+    // Laid out as single-precision JSON writers do: plain from 1e-6 up to 13 integer digits,
+    // else "1e13" / "1.5e-7". kk is the position of the decimal point after the first digit.
+    const int length = static_cast<int>(digits.size());
+    const int kk = exponent + 1;
+    if (kk >= length && kk <= 13) {
+        out += digits;
+        out.append(static_cast<size_t>(kk - length), '0');
+        out += ".0";
+    } else if (kk > 0 && kk <= 13) {
+        out += digits.substr(0, static_cast<size_t>(kk));
+        out += '.';
+        out += digits.substr(static_cast<size_t>(kk));
+    } else if (kk > -6 && kk <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-kk), '0');
+        out += digits;
+    } else {
+        out += digits.front();
+        if (length > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += 'e';
+        out += std::to_string(exponent);
+    }
+    return out;
 }
 
 // Written by hand rather than through a JSON value: these two payloads go out for every output

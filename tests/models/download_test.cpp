@@ -131,10 +131,27 @@ TEST(DownloadPayloads, WrittenCompactInKeyOrder) {
 
 TEST(DownloadPayloads, FloatTextIsShortestRoundTrip) {
     const std::vector<std::pair<float, std::string>> cases = {
-        {0.0F, "0.0"},      {100.0F, "100.0"},   {-1.0F, "-1.0"},
-        {45.3F, "45.3"},    {0.1F, "0.1"},       {99.9F, "99.9"},
-        {1e20F, "1e20"},    {1.5e-7F, "1.5e-7"}, {12345.678F, "12345.678"},
+        {0.0F, "0.0"},
+        {100.0F, "100.0"},
+        {-1.0F, "-1.0"},
+        {45.3F, "45.3"},
+        {0.1F, "0.1"},
+        {99.9F, "99.9"},
+        {1e20F, "1e20"},
+        {1.5e-7F, "1.5e-7"},
+        {12345.678F, "12345.678"},
         {INFINITY, "null"},
+        // Shortest digits also where the float's exact value has more of them; the plain form
+        // runs from 1e-6 up to 13 integer digits, as single-precision JSON writers print it.
+        {1e12F, "1000000000000.0"},
+        {123456792.0F, "123456790.0"},
+        {1e13F, "1e13"},
+        {1.5e13F, "1.5e13"},
+        {1e-6F, "0.000001"},
+        {1e-5F, "0.00001"},
+        {1e-7F, "1e-7"},
+        {-0.0F, "-0.0"},
+        {0.001234F, "0.001234"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(float_json_text(value), text) << value;
