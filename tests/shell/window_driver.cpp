@@ -226,6 +226,15 @@ nlohmann::json WindowDriver::shell(const std::string& op, nlohmann::json args) {
     return bridge({{"kind", "shell"}, {"op", op}, {"args", std::move(args)}});
 }
 
+void WindowDriver::pointer(const nlohmann::json& steps) {
+    request("POST", "/actions",
+            {{"actions",
+              {{{"type", "pointer"},
+                {"id", "mouse"},
+                {"parameters", {{"pointerType", "mouse"}}},
+                {"actions", steps}}}}});
+}
+
 nlohmann::json WindowDriver::window_rect() {
     return request("GET", "/window/rect");
 }

@@ -59,6 +59,9 @@ class WindowDriver {
                           nlohmann::json args = nlohmann::json::object());
     nlohmann::json shell(const std::string& op, nlohmann::json args = nlohmann::json::object());
 
+    // Primary-button pointer input at page coordinates: WebDriver "actions" of one mouse.
+    void pointer(const nlohmann::json& steps);
+
     nlohmann::json window_rect();
     nlohmann::json set_window_rect(int width, int height);
 

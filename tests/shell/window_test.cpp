@@ -145,6 +145,71 @@ TEST_F(WindowTest, StaysOnItsOwnOriginAndOpensNoWindows) {
     serving.join();
 }
 
+TEST_F(WindowTest, TitleBarDragAreaStartsAMoveAndADoubleClickToggles) {
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    // Record what the shell's drag script asks for (the synthetic pointer holds no real button,
+    // so the shell itself moves nothing).
+    window.execute(R"(const handler = window.webkit.messageHandlers.vantrel;
+      const post = handler.postMessage.bind(handler);
+      window.__ops = [];
+      handler.postMessage = (m) => { window.__ops.push(m.op || m.kind); return post(m); };
+      return null;)");
+    const auto drag_point = window.execute(R"(
+      for (let x = 2; x < innerWidth; x += 4) {
+        const e = document.elementFromPoint(x, 24);
+        if (e && e.closest('.app-drag-region') && !e.closest('.app-no-drag')) return x;
+      }
+      return null;)");
+    const auto no_drag_point = window.execute(R"(
+      const r = document.querySelector('.app-drag-region .app-no-drag').getBoundingClientRect();
+      return Math.round(r.x + r.width / 2);)");
+    ASSERT_TRUE(drag_point.is_number());
+    const int x = drag_point;
+    const int exempt = no_drag_point;
+    // What the drag script asked for since the last look. Each gesture also waits out the
+    // double-click time, so that no press counts as a second click.
+    const auto ops = [&](const json& expected) {
+        json seen = json::array();
+        (void)eventually(
+            [&] {
+                for (const auto& op :
+                     window.execute("const ops = window.__ops; window.__ops = []; return ops;")) {
+                    seen.push_back(op);
+                }
+                return seen == expected;
+            },
+            2s);
+        std::this_thread::sleep_for(600ms);
+        return seen;
+    };
+    const auto move = [](int to_x, int to_y) {
+        return json{{"type", "pointerMove"},
+                    {"x", to_x},
+                    {"y", to_y},
+                    {"origin", "viewport"},
+                    {"duration", 20}};
+    };
+    const json down = {{"type", "pointerDown"}, {"button", 0}};
+    const json up = {{"type", "pointerUp"}, {"button", 0}};
+
+    window.pointer({move(x, 24), down, move(x + 2, 25), up});
+    EXPECT_EQ(ops(json::array()), json::array()) << "within 3 px it stays a click";
+    window.pointer({move(x, 24), down, move(x + 20, 26), up});
+    EXPECT_EQ(ops(json::array({"window.start_dragging"})), json::array({"window.start_dragging"}));
+    window.pointer({move(exempt, 24), down, move(exempt + 20, 26), up});
+    EXPECT_EQ(ops(json::array()), json::array()) << "app-no-drag is exempt";
+    window.pointer({move(x, 24),
+                    {{"type", "pointerDown"}, {"button", 2}},
+                    move(x + 20, 26),
+                    {{"type", "pointerUp"}, {"button", 2}}});
+    EXPECT_EQ(ops(json::array()), json::array()) << "only the primary button drags";
+
+    // A double-click on the drag area maximises, as on a system title bar.
+    window.pointer({move(x, 24), down, up, down, up});
+    EXPECT_TRUE(eventually([&] { return window.shell("window.is_maximized") == ok(true); }));
+}
+
 TEST_F(WindowTest, SecondStartBringsTheFirstForwardAndLeaves) {
     WindowDriver window(run_dir());
     window.wait_for_page();
