@@ -101,11 +101,13 @@ std::vector<std::string> get_recent_logs(size_t count) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
+        const bool ended = end != std::string::npos;
+        if (!ended) {
             end = text.size();
         }
         std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
+        // Only "\r\n" is a line end; a lone carriage return stays part of the line.
+        if (ended && !line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         lines.push_back(std::move(line));

@@ -13,6 +13,10 @@ namespace vantrel {
 namespace fs = std::filesystem;
 
 bool path_exists(const fs::path& path) {
+    // The system would see only the part before a NUL byte: such a path names no entry.
+    if (path.native().find('\0') != fs::path::string_type::npos) {
+        return false;
+    }
     std::error_code ec;
     (void)fs::status(path, ec);
     return !ec;

@@ -8,6 +8,7 @@
 namespace vantrel {
 
 // Whether the file system can give the entry's metadata (links followed; any kind of entry).
+// A path holding a NUL byte has none.
 bool path_exists(const std::filesystem::path& path);
 
 // Vantrel's per-user data folder, worked out anew on every call (APPDATA may change).

@@ -77,6 +77,27 @@ TEST(AppConfigWriters, EscapeOnlyWhatJsonRequires) {
     const std::string compact = config_to_compact_json(config);
     EXPECT_NE(compact.find(R"("proxy":"q\"b\\s\n\t\u0001 ğüşİ 🎬")"), std::string::npos) << compact;
     EXPECT_EQ(config_from_text(config_to_pretty_json(config)), config);
+
+    // Every control character below U+0020 is escaped (short forms where JSON has them, else
+    // \u00xx in lower case); DEL, C1 controls, the slash and the line separators are not.
+    std::string controls;
+    for (int c = 0; c < 0x20; ++c) {
+        controls += static_cast<char>(c);
+    }
+    config.proxy = controls + "\x7F\u0085/\u2028";
+    const std::string expected =
+        R"("proxy":")"
+        R"(\u0000\u0001\u0002\u0003\u0004\u0005\u0006\u0007\b\t\n\u000b\f\r\u000e\u000f)"
+        R"(\u0010\u0011\u0012\u0013\u0014\u0015\u0016\u0017\u0018\u0019\u001a\u001b\u001c\u001d)"
+        R"(\u001e\u001f)"
+        "\x7F\u0085/\u2028\",";
+    EXPECT_NE(config_to_compact_json(config).find(expected), std::string::npos)
+        << config_to_compact_json(config);
+    EXPECT_NE(config_to_pretty_json(config).find("\n  " + expected.substr(0, 8) + " " +
+                                                 expected.substr(8)),
+              std::string::npos)
+        << config_to_pretty_json(config);
+    EXPECT_EQ(config_from_text(config_to_pretty_json(config)), config);
 }
 
 TEST(AppConfigReader, AcceptsAndRefusesTheSameFromTextAndFromValue) {
@@ -91,6 +112,11 @@ TEST(AppConfigReader, AcceptsAndRefusesTheSameFromTextAndFromValue) {
         {"surrounding whitespace", "\n  " + d + " \r\n\t", true},
         {"extra member", with_member("theme", R"(  "theme": "light", "extra": {"a": [1, null]},)"),
          true},
+        {"unknown key given twice",
+         with_member("theme", R"(  "later": 1, "theme": "light", "later": [true],)"), true},
+        {"key repeated only inside an unknown member",
+         with_member("theme", R"(  "theme": "light", "x": {"theme": 1, "theme": 2},)"), true},
+        {"key that differs in case", with_member("theme", R"(  "Theme": "light",)"), false},
         {"no auto_update_on_startup", with_member("auto_update_on_startup", ""), true},
         {"no proxy", with_member("proxy", ""), false},
         {"empty download_dir", with_member("download_dir", R"(  "download_dir": "",)"), true},

@@ -77,6 +77,9 @@ TEST_F(LoggerTest, RecentLinesAreTheTailWithoutLineEnds) {
 
     write_file(log_file(), "a\nb");  // no final line feed
     EXPECT_EQ(get_recent_logs(30), (std::vector<std::string>{"a", "b"}));
+    // Only a carriage return that comes just before a line feed is dropped.
+    write_file(log_file(), "a\r\n\rb\r\rc\r");
+    EXPECT_EQ(get_recent_logs(30), (std::vector<std::string>{"a", "\rb\r\rc\r"}));
     write_file(log_file(), "ok\n\xFF\n");
     EXPECT_TRUE(get_recent_logs(30).empty());
     write_file(log_file(), "");

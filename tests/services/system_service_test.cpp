@@ -155,6 +155,13 @@ TEST_F(SystemServiceTest, MissingPathsAndUnstartableOpenerGiveTheirErrors) {
     EXPECT_EQ(open_file("").error().display(), "Bulunamadı: Açılacak dosya bulunamadı");
     EXPECT_EQ(show_in_folder(missing).error().display(),
               "Bulunamadı: Gösterilebilecek dosya bulunamadı");
+    // A path with a NUL byte names no file, even when the part before the NUL exists.
+    const std::string cut = make_file("run.sh").string() + std::string(1, '\0') + ".mp4";
+    EXPECT_EQ(open_file(cut).error().display(), "Bulunamadı: Açılacak dosya bulunamadı");
+    EXPECT_EQ(show_in_folder(cut).error().display(),
+              "Bulunamadı: Gösterilebilecek dosya bulunamadı");
+    EXPECT_TRUE(desktop_->calls("xdg-open").empty());
+    EXPECT_TRUE(desktop_->calls("gdbus").empty());
 
     fs::create_directories(root() / "empty-path");
     ::setenv("PATH", (root() / "empty-path").c_str(), 1);
