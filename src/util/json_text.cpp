@@ -12,6 +12,11 @@ using nlohmann::json;
 
 namespace {
 
+// Positions are kept for the root, its members and their members: as deep as the record readers
+// name a fault. Below that nothing is recorded, so a deeply nested value that a reader skips
+// costs time and memory in proportion to its size, not to the square of its depth.
+constexpr size_t kLocatedDepth = 2;
+
 // Hands the text to the parser byte by byte and remembers how far it has read.
 class CountingIterator {
   public:
@@ -67,7 +72,7 @@ class LocatingHandler {
         Frame& top = stack_.back();
         if (top.node->contains(key)) {
             doc_.any_repeats = true;
-            if (locate_) {
+            if (locating_at(stack_.size())) {
                 doc_.repeats.try_emplace(child_pointer(top.pointer, key), consumed());
             }
         }
@@ -109,36 +114,46 @@ class LocatingHandler {
 
     size_t consumed() const { return static_cast<size_t>(*furthest_ - begin_); }
 
+    // Whether a value `depth` levels below the root gets its position recorded.
+    bool locating_at(size_t depth) const { return locate_ && depth <= kLocatedDepth; }
+
+    struct Placed {
+        json* node;
+        std::string pointer;  // empty unless `located`
+        bool located;
+    };
+
     // Puts a value into its parent (or makes it the root) and returns where it lives.
-    std::pair<json*, std::string> place(json value) {
+    Placed place(json value) {
+        const bool located = locating_at(stack_.size());
         if (stack_.empty()) {
             doc_.value = std::move(value);
-            return {&doc_.value, std::string()};
+            return {&doc_.value, std::string(), located};
         }
         Frame& top = stack_.back();
         if (top.node->is_array()) {
             std::string pointer =
-                locate_ ? top.pointer + "/" + std::to_string(top.node->size()) : std::string();
+                located ? top.pointer + "/" + std::to_string(top.node->size()) : std::string();
             top.node->push_back(std::move(value));
-            return {&top.node->back(), std::move(pointer)};
+            return {&top.node->back(), std::move(pointer), located};
         }
         json& slot = (*top.node)[top.key];
         slot = std::move(value);
-        return {&slot, locate_ ? child_pointer(top.pointer, top.key) : std::string()};
+        return {&slot, located ? child_pointer(top.pointer, top.key) : std::string(), located};
     }
 
     bool scalar(json value) {
-        auto [node, pointer] = place(std::move(value));
-        if (locate_) {
-            doc_.ends[std::move(pointer)] = consumed();
+        Placed placed = place(std::move(value));
+        if (placed.located) {
+            doc_.ends[std::move(placed.pointer)] = consumed();
         }
         return true;
     }
 
     // The lexer reads one byte past a number before it knows the number has ended.
     bool number(json value) {
-        auto [node, pointer] = place(std::move(value));
-        if (!locate_) {
+        Placed placed = place(std::move(value));
+        if (!placed.located) {
             return true;
         }
         size_t end = consumed();
@@ -149,18 +164,18 @@ class LocatingHandler {
                 --end;
             }
         }
-        doc_.ends[std::move(pointer)] = end;
+        doc_.ends[std::move(placed.pointer)] = end;
         return true;
     }
 
     bool open(json container) {
-        auto [node, pointer] = place(std::move(container));
-        stack_.push_back({node, std::move(pointer), {}});
+        Placed placed = place(std::move(container));
+        stack_.push_back({placed.node, std::move(placed.pointer), {}});
         return true;
     }
 
     bool close() {
-        if (locate_) {
+        if (locating_at(stack_.size() - 1)) {
             doc_.ends[std::move(stack_.back().pointer)] = consumed();
         }
         stack_.pop_back();

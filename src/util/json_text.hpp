@@ -16,7 +16,8 @@ namespace vantrel::json_text {
 struct Document {
     nlohmann::json value;
     std::string_view text;  // the parsed text; must outlive the document
-    // JSON pointer of a value -> bytes consumed when the value ended.
+    // JSON pointer of a value -> bytes consumed when the value ended. Kept for the root and
+    // the two levels below it only, as deep as the record readers name a fault.
     std::unordered_map<std::string, size_t> ends;
     // JSON pointer of a member whose key appeared again -> bytes consumed at the repeated key.
     std::unordered_map<std::string, size_t> repeats;

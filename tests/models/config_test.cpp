@@ -240,6 +240,18 @@ TEST(AppConfigReader, ErrorsNameTheKeyAndFromTextTheLineAndColumn) {
     }
 }
 
+TEST(AppConfigReader, DeeplyNestedSkippedMemberIsReadAndPlacedInErrors) {
+    // A skipped member may nest as deep as it likes; a refusal still names its line and column.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto accepted =
+        config_from_text(with_member("theme", R"(  "theme": "x", "deep": )" + deep + ","));
+    ASSERT_TRUE(accepted) << accepted.error();
+    EXPECT_EQ(accepted->theme, "x");
+    const auto refused = config_from_text(R"({"deep": )" + deep + "}");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "missing field `theme` at line 1 column 200010");
+}
+
 TEST(AppConfigReader, RefusesTextThatIsNotOneJsonValue) {
     const std::string d = kDefaultsPretty;
     for (const std::string& text : std::vector<std::string>{"", "   ", "{", d + " x", d + "{}"}) {
