@@ -129,6 +129,15 @@ TEST_F(ConfigServiceTest, FailedRenameKeepsTheOldFileAndLeavesTheTemporary) {
     EXPECT_TRUE(fs::is_directory(config_file()));
 }
 
+TEST_F(ConfigServiceTest, MissingFileWhoseDefaultsCannotBeSavedFailsTheLoad) {
+    write_file(data_dir() / "config.tmp" / "keep", "x");  // the temporary file cannot be written
+    auto config = load_config();
+    ASSERT_FALSE(config);
+    EXPECT_EQ(config.error().kind(), AppError::Kind::Io);
+    EXPECT_FALSE(fs::exists(config_file()));
+    EXPECT_FALSE(fs::exists(data_dir() / "logs" / "vantrel.log"));
+}
+
 TEST_F(ConfigServiceTest, NoDataFolderFailsEveryOperation) {
     write_file(root() / "file", "");
     ::setenv("APPDATA", (root() / "file").c_str(), 1);  // the data folder cannot be created
