@@ -9,6 +9,7 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/drag_script.hpp"
 #include "shell/origin.hpp"
+#include "shell/resize_border.hpp"
 #include "shell/script_reply.hpp"
 
 namespace vantrel::shell {
@@ -16,6 +17,7 @@ namespace vantrel::shell {
 namespace {
 
 constexpr const char* kHandlerName = "vantrel";
+constexpr gint64 kPageRestartPauseUs = 10'000'000;
 
 std::string start_uri(const context::WindowSettings& window) {
     return std::string(kAppOrigin) + "/" + std::string(window.page);
@@ -165,6 +167,8 @@ void AppShell::create_main_window() {
     g_signal_connect(view_, "load-changed", G_CALLBACK(&AppShell::on_load_changed), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(&AppShell::on_context_menu), this);
     g_signal_connect(view_, "close", G_CALLBACK(&AppShell::on_view_close), this);
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(&AppShell::on_web_process_terminated), this);
 
     window_ = GTK_WINDOW(gtk_application_window_new(app_));
     gtk_window_set_title(window_, std::string(settings.title).c_str());
@@ -184,6 +188,7 @@ void AppShell::create_main_window() {
         g_object_unref(icon);
     }
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    enable_resize_border(GTK_WIDGET(view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(&AppShell::on_window_destroy), this);
 
     webkit_web_view_load_uri(view_, start_uri(settings).c_str());
@@ -265,6 +270,19 @@ gboolean AppShell::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*
     const bool useful = webkit_hit_test_result_context_is_editable(hit) ||
                         webkit_hit_test_result_context_is_selection(hit);
     return useful ? FALSE : TRUE;
+}
+
+void AppShell::on_web_process_terminated(WebKitWebView* view,
+                                         WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* self = static_cast<AppShell*>(data);
+    const gint64 now = g_get_monotonic_time();
+    // A crashed page would leave an empty window: start it afresh, unless it keeps crashing.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ||
+        now - self->last_page_restart_us_ < kPageRestartPauseUs) {
+        return;
+    }
+    self->last_page_restart_us_ = now;
+    webkit_web_view_reload(view);
 }
 
 void AppShell::on_view_close(WebKitWebView*, gpointer data) {

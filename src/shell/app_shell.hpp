@@ -60,6 +60,8 @@ class AppShell : public ShellOperations {
     static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                     WebKitHitTestResult* hit, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
+    static void on_web_process_terminated(WebKitWebView* view,
+                                          WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean on_quit_signal(gpointer self);
     static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
                                       WebKitScriptMessageReply* reply, gpointer self);
@@ -89,6 +91,7 @@ class AppShell : public ShellOperations {
     bool exit_requested_ = false;
     bool restart_requested_ = false;
     int exit_code_ = 0;
+    gint64 last_page_restart_us_ = G_MININT64 / 2;
 };
 
 }  // namespace vantrel::shell

@@ -39,6 +39,25 @@ class WindowTest : public TempDataDir {
             "return document.visibilityState + (document.hasFocus() ? ' focused' : '');");
     }
     std::filesystem::path run_dir() { return root(); }
+    // WebKit's web process of the page: a child of `program` (0 when there is none).
+    static int page_process_of(const std::string& program) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string stat = read_file(entry.path() / "stat");
+            const auto name_end = stat.rfind(") ");
+            if (stat.find("(WebKitWebProces") == std::string::npos ||
+                name_end == std::string::npos) {
+                continue;
+            }
+            std::istringstream rest(stat.substr(name_end + 2));
+            std::string state;
+            std::string parent;
+            rest >> state >> parent;
+            if (parent == program && state != "Z") {
+                return std::stoi(entry.path().filename().string());
+            }
+        }
+        return 0;
+    }
 };
 
 json ok(json value) {
@@ -331,6 +350,26 @@ TEST_F(WindowTest, RestartSweepsAndStartsAgainInTheSameProcess) {
     kill(program, SIGTERM);
     EXPECT_EQ(window.exit_status(20s), 0);
     EXPECT_EQ(count_lines(kShutdownLine), 4);
+}
+
+TEST_F(WindowTest, ACrashedPageIsStartedAfresh) {
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    std::string program = read_file(run_dir() / "exit-status.pid");
+    program.erase(program.find_last_not_of("\n") + 1);
+    const int crashed = page_process_of(program);
+    ASSERT_GT(crashed, 0);
+    kill(crashed, SIGKILL);
+    // The driver's session ends with the page; the program loads the page in a new process.
+    EXPECT_TRUE(eventually([&] {
+        const int now = page_process_of(program);
+        return now != 0 && now != crashed;
+    }));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(window.exit_status(0ms)) << "the program keeps running";
+    const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/after-page-crash.png";
+    std::filesystem::create_directories(VANTREL_SCREENSHOT_DIR);
+    EXPECT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot}), 20s), 0);
 }
 
 TEST_F(WindowTest, WithoutADisplayStartFailsWithCode101) {
