@@ -153,6 +153,7 @@ void AppShell::create_main_window() {
     WebKitSettings* web_settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(web_settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
+    webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
     webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, automation_);
     webkit_settings_set_hardware_acceleration_policy(web_settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -167,6 +168,8 @@ void AppShell::create_main_window() {
     g_signal_connect(view_, "load-changed", G_CALLBACK(&AppShell::on_load_changed), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(&AppShell::on_context_menu), this);
     g_signal_connect(view_, "close", G_CALLBACK(&AppShell::on_view_close), this);
+    g_signal_connect(view_, "permission-request", G_CALLBACK(&AppShell::on_permission_request),
+                     this);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(&AppShell::on_web_process_terminated), this);
 
@@ -283,6 +286,19 @@ void AppShell::on_web_process_terminated(WebKitWebView* view,
     }
     self->last_page_restart_us_ = now;
     webkit_web_view_reload(view);
+}
+
+gboolean AppShell::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                         gpointer) {
+    // The page reads and writes the clipboard (pasting an address, copying a report); every
+    // other permission (location, camera, notifications, ...) stays refused.
+    const char* uri = webkit_web_view_get_uri(view);
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) && uri != nullptr && is_app_uri(uri)) {
+        webkit_permission_request_allow(request);
+    } else {
+        webkit_permission_request_deny(request);
+    }
+    return TRUE;
 }
 
 void AppShell::on_view_close(WebKitWebView*, gpointer data) {

@@ -60,6 +60,8 @@ class AppShell : public ShellOperations {
     static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                     WebKitHitTestResult* hit, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
+    static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                          gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean on_quit_signal(gpointer self);

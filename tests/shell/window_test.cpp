@@ -82,6 +82,13 @@ TEST_F(WindowTest, OpensCentredWithThePageAndAnswersThroughIt) {
     EXPECT_EQ(window.shell("opener.open_url", {{"url", "file:///etc/passwd"}}),
               refused("not allowed to open URL: file:///etc/passwd"));
 
+    // The page may use the clipboard (pasting an address, copying the report).
+    EXPECT_EQ(window.execute_async(R"(const done = arguments[0];
+      navigator.clipboard.writeText('https://example.com/v')
+        .then(() => navigator.clipboard.readText())
+        .then((text) => done(text), (error) => done(String(error)));)"),
+              "https://example.com/v");
+
     // Centred on the 1600 x 1000 screen of with-display.
     EXPECT_EQ(window.window_rect(),
               (json{{"x", 280}, {"y", 140}, {"width", 1040}, {"height", 720}}));
