@@ -36,7 +36,6 @@ class AppShell : public ShellOperations {
     // True once the page asked for a restart; the caller starts the program again.
     bool restart_requested() const { return restart_requested_; }
 
-
     // ShellOperations
     void minimize() override;
     bool is_maximized() override;

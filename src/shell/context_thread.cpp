@@ -13,13 +13,14 @@ namespace vantrel::shell {
 namespace {
 
 struct Job {
+    ContextBuilder build;
     std::optional<Result<context::AppContext>> result;
 };
 
-void* build(void* data) {
+void* run_job(void* data) {
     auto* job = static_cast<Job*>(data);
     try {
-        job->result = context::build_app_context();
+        job->result = job->build();
     } catch (const std::exception& e) {
         job->result = fail(AppError::internal(e.what()));
     }
@@ -34,13 +35,13 @@ void* build(void* data) {
 
 }  // namespace
 
-context::AppContext build_context_on_own_thread() {
-    Job job;
+context::AppContext build_context_on_own_thread(ContextBuilder build) {
+    Job job{build, std::nullopt};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, kContextThreadStack);
     pthread_t thread;
-    const int error = pthread_create(&thread, &attr, &build, &job);
+    const int error = pthread_create(&thread, &attr, &run_job, &job);
     pthread_attr_destroy(&attr);
     if (error != 0) {
         die(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
