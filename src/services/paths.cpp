@@ -23,8 +23,10 @@ bool path_exists(const fs::path& path) {
 }
 
 Result<fs::path> get_app_data_dir() {
+    // An empty value counts as unset, as on Windows, where a variable cannot be empty: it would
+    // otherwise put the data folder relative to whatever the working folder is.
     if (const char* appdata = std::getenv("APPDATA");
-        appdata != nullptr && is_valid_utf8(appdata)) {
+        appdata != nullptr && *appdata != '\0' && is_valid_utf8(appdata)) {
         return fs::path(appdata) / "Vantrel";
     }
     if (auto roaming = platform::roaming_app_data_dir()) {

@@ -24,6 +24,7 @@ TEST_F(PathsTest, DataFolderLookupOrder) {
     const Case cases[] = {
         {"/roaming", "/cfg", "/h", "/roaming/Vantrel"},
         {"/bad\xFF", "/cfg", "/h", "/cfg/Vantrel"},
+        {"", "/cfg", "/h", "/cfg/Vantrel"},
         {nullptr, "/cfg", "/h", "/cfg/Vantrel"},
         {nullptr, "relative", "/h", "/h/.config/Vantrel"},
         {nullptr, nullptr, "/h", "/h/.config/Vantrel"},
