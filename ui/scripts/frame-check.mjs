@@ -205,6 +205,36 @@ try {
     }
   });
 
+  await check('stylesheet: variables, selection, glass panel dark and under "light"', async () => {
+    const seen = await page.evaluate(() => {
+      const root = document.documentElement;
+      const probe = (tag, cls) => {
+        const el = document.createElement(tag);
+        if (cls) el.className = cls;
+        document.body.append(el);
+        const cs = getComputedStyle(el);
+        const out = { bg: cs.backgroundColor, border: cs.borderTopColor, select: cs.userSelect };
+        el.remove();
+        return out;
+      };
+      const vars = ['--bg-primary', '--accent', '--text-secondary'].map((v) => getComputedStyle(root).getPropertyValue(v).trim());
+      const dark = probe('div', 'glass-panel');
+      const field = probe('input');
+      root.classList.add('light');
+      const light = probe('div', 'glass-panel');
+      const lightVars = ['--bg-primary', '--accent'].map((v) => getComputedStyle(root).getPropertyValue(v).trim());
+      root.classList.remove('light');
+      return { vars, dark, field, light, lightVars };
+    });
+    assert.deepEqual(seen.vars, ['#090d12', '#2dd4bf', '#94a3b8']);
+    assert.deepEqual(seen.lightVars, ['#f8fafc', '#0d9488']);
+    assert.equal(seen.dark.bg, 'rgba(15, 23, 34, 0.65)');
+    assert.equal(seen.dark.border, 'rgba(45, 212, 191, 0.12)');
+    assert.equal(seen.dark.select, 'none');
+    assert.equal(seen.field.select, 'text');
+    assert.notEqual(seen.light.bg, seen.dark.bg);
+  });
+
   await check('tabs: only the chosen tab slot exists, drawn in the accent colour', async () => {
     assert.deepEqual(await page.locator('main [data-tab]').evaluateAll((els) => els.map((e) => e.dataset.tab)), ['single']);
     await header.getByRole('button', { name: 'Kick Studio' }).click();
