@@ -406,6 +406,14 @@ try {
       assert.ok(controls.x + controls.width <= 900, `window buttons end at ${controls.x + controls.width}`);
       const { scrollWidth, clientWidth } = await header.evaluate((el) => ({ scrollWidth: el.scrollWidth, clientWidth: el.clientWidth }));
       assert.ok(scrollWidth <= clientWidth, `title bar overflows: ${scrollWidth} > ${clientWidth}`);
+      // With wide fonts the tab strip scrolls sideways: the mouse wheel over it brings the last tab into view.
+      const nav = header.locator('nav');
+      const navBox = await nav.boundingBox();
+      await page.mouse.move(navBox.x + navBox.width / 2, navBox.y + navBox.height / 2);
+      await page.mouse.wheel(0, 600);
+      await page.waitForFunction(() => document.querySelector('header nav').scrollLeft > 0);
+      const last = await header.getByRole('button', { name: 'Ayarlar' }).boundingBox();
+      assert.ok(last.x + last.width <= navBox.x + navBox.width + 1, `"Ayarlar" ends at ${last.x + last.width}, strip at ${navBox.x + navBox.width}`);
       // With wide fonts the tab strip scrolls sideways; every tab stays reachable.
       for (const label of ['Tekli İndir', 'Ayarlar']) {
         const tab = header.getByRole('button', { name: label });

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DownloadProgress } from '../src/api/types';
+import { toastKind } from '../src/components/ToastStack';
 import { isDarkTheme } from '../src/store/theme';
 import { TOAST_LIFETIME_MS, useAppStore } from '../src/store/useAppStore';
 import { installRecording, sampleConfig, type RecordingTransport } from './recording';
@@ -50,6 +51,18 @@ describe('toasts', () => {
     store().addToast('info', 'later');
     vi.advanceTimersByTime(TOAST_LIFETIME_MS - 1000);
     expect(store().toasts.map((t) => t.message)).toEqual(['later']);
+  });
+
+  it.each([
+    ['success', 'success'],
+    ['warn', 'warn'],
+    ['error', 'error'],
+    ['info', 'info'],
+    ['notice', 'info'],
+    ['constructor', 'info'],
+    ['toString', 'info'],
+  ])('a toast of type %s is drawn as %s', (type, drawn) => {
+    expect(toastKind(type)).toBe(drawn);
   });
 
   it('removing an unknown id changes nothing', () => {

@@ -131,7 +131,7 @@ function Console({ lines }: { lines: LogMessage[] }) {
           <p className="text-zinc-600 italic">Henüz log iletisi yok.</p>
         ) : (
           lines.map((line, i) => (
-            <div key={i} className={`break-all ${LEVEL_CLASSES[line.level] ?? 'text-zinc-400'}`}>
+            <div key={i} className={`break-all ${Object.hasOwn(LEVEL_CLASSES, line.level) ? LEVEL_CLASSES[line.level] : 'text-zinc-400'}`}>
               {line.text}
             </div>
           ))

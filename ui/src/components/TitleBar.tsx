@@ -1,3 +1,4 @@
+import type { WheelEvent } from 'react';
 import { Minus, Moon, Square, Sun, X } from 'lucide-react';
 import { backendApi } from '../api/backend';
 import { errorText } from '../api/transport';
@@ -37,13 +38,22 @@ function EnginePill() {
   );
 }
 
+// Below the default width (wider Linux fonts) the tabs scroll sideways rather than run under
+// the window buttons; its thin scroll bar shows there is more, and the ordinary wheel scrolls it.
+function scrollSideways(event: WheelEvent<HTMLElement>) {
+  const strip = event.currentTarget;
+  if (event.deltaX !== 0 || strip.scrollWidth <= strip.clientWidth) return;
+  strip.scrollLeft += event.deltaY;
+}
+
 function TabBar() {
   const activeTab = useAppStore((s) => s.activeTab);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   return (
     <nav
-      className="app-no-drag tab-strip flex min-w-0 items-center gap-0.5 overflow-x-auto"
+      className="app-no-drag flex min-w-0 items-center gap-0.5 overflow-x-auto"
       aria-label="Sekmeler"
+      onWheel={scrollSideways}
     >
       {TABS.map(({ id, label, icon: Icon }) => {
         const active = id === activeTab;
