@@ -259,7 +259,7 @@ try {
     ]);
   });
 
-  await check('theme switch: the sun saves "light", then the moon', async () => {
+  await check('theme switch: the sun saves "light", then the moon saves "dark"', async () => {
     const sun = header.getByTitle('Açık Temaya Geç');
     await sun.waitFor();
     await sun.click();
@@ -269,7 +269,11 @@ try {
     assert.deepEqual(saved[0].args.newConfig, { ...config, theme: 'light' });
     await toasts.filter({ hasText: 'Ayarlar kaydedildi' }).waitFor();
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), false);
-    await page.waitForTimeout(0);
+    await header.getByTitle('Koyu Temaya Geç').click();
+    await sun.waitFor();
+    const again = (await messages()).filter((m) => m.cmd === 'update_config');
+    assert.deepEqual(again.map((m) => m.args.newConfig.theme), ['light', 'dark']);
+    assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), true);
   });
 
   await check('task drawer: absent until the first progress, then opens with badge, figures and bar', async () => {
@@ -381,6 +385,20 @@ try {
   await emit([{ event: 'download-progress', payload: progress('downloading', { message: 'Video indiriliyor: Gün batımı' }) }]);
   await page.screenshot({ path: join(shotsDir, 'frame-drawer.png') });
   await page.close();
+
+  {
+    const { page, messages } = await openPage({ config: { ...config, theme: 'sepia' }, dependencies: readyTools });
+    await check('an unknown theme keeps the class "dark", shows the moon, and a click saves "dark"', async () => {
+      const moon = page.locator('header').getByTitle('Koyu Temaya Geç');
+      await moon.waitFor();
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), true);
+      await moon.click();
+      await page.locator('[data-toast]', { hasText: 'Ayarlar kaydedildi' }).waitFor();
+      const saved = (await messages()).filter((m) => m.cmd === 'update_config');
+      assert.deepEqual(saved.map((m) => m.args.newConfig), [{ ...config, theme: 'dark' }]);
+    });
+    await page.close();
+  }
 
   {
     const { page, consoleLines, messages } = await openPage({ failAll: true }, { width: 900, height: 600 });
