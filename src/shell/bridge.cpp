@@ -120,12 +120,21 @@ void Bridge::shell_operation(const json& message, const ReplyPtr& reply) {
         reply->reject(std::string(kInvalidMessageText));
         return;
     }
-    if (!permissions_.allows(window_label_, *op)) {
+    const json* given = member(message, "args");
+    const json args = given != nullptr && given->is_object() ? *given : json::object();
+    // An operation may name the window it is aimed at; the table decides for that label.
+    std::string label = window_label_;
+    if (const json* named = member(args, "label"); named != nullptr && !named->is_null()) {
+        if (!named->is_string()) {
+            reply->reject(invalid_args_text(*op, "\"label\" must be a string"));
+            return;
+        }
+        label = named->get<std::string>();
+    }
+    if (!permissions_.allows(label, *op)) {
         reply->reject(context::refused_operation_text(*op));
         return;
     }
-    const json* given = member(message, "args");
-    const json args = given != nullptr && given->is_object() ? *given : json::object();
 
     if (*op == "window.minimize") {
         shell_.minimize();

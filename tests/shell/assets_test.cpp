@@ -109,8 +109,50 @@ TEST(EmbeddedAssets, TableIsSortedAndHoldsThePage) {
     auto logo = table.resolve("/logo.png");
     ASSERT_TRUE(logo);
     ASSERT_EQ(logo->key, "/logo.png");
-    ASSERT_GT(logo->body.size(), 24u);
-    EXPECT_EQ(logo->body.substr(1, 3), "PNG");
+    ASSERT_GT(logo->body.size(), 26u);
+    EXPECT_EQ(logo->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The header chunk: 512 x 512, 8 bits per channel, RGBA (colour type 6).
+    const auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            v = (v << 8) | static_cast<unsigned char>(logo->body[at + i]);
+        }
+        return v;
+    };
+    EXPECT_EQ(logo->body.substr(12, 4), "IHDR");
+    EXPECT_EQ(be32(16), 512u);
+    EXPECT_EQ(be32(20), 512u);
+    EXPECT_EQ(logo->body[24], 8);
+    EXPECT_EQ(logo->body[25], 6);
+}
+
+TEST(EmbeddedAssets, HoldsThePageItsScriptItsStylesheetAndTheLogo) {
+    const auto records = embedded_assets();
+    ASSERT_EQ(records.size(), 4u);
+    std::string script;
+    std::string stylesheet;
+    for (const EmbeddedAsset& asset : records) {
+        if (asset.key.starts_with("/assets/") && asset.key.ends_with(".js")) {
+            script = asset.key;
+        } else if (asset.key.starts_with("/assets/") && asset.key.ends_with(".css")) {
+            stylesheet = asset.key;
+        }
+    }
+    ASSERT_FALSE(script.empty());
+    ASSERT_FALSE(stylesheet.empty());
+    EXPECT_EQ(records[0].key, script < stylesheet ? script : stylesheet);
+    EXPECT_EQ(records[2].key, "/index.html");
+    EXPECT_EQ(records[3].key, "/logo.png");
+
+    // The document names both by their built names; each is served with its own type.
+    const AssetTable table(records);
+    const std::string page = table.resolve("/index.html")->body;
+    EXPECT_NE(page.find("<html lang=\"tr\" class=\"dark\">"), std::string::npos);
+    EXPECT_NE(page.find("type=\"module\" crossorigin src=\"" + script + "\""), std::string::npos);
+    EXPECT_NE(page.find("href=\"" + stylesheet + "\""), std::string::npos);
+    EXPECT_NE(page.find("<div id=\"root\""), std::string::npos);
+    EXPECT_EQ(table.resolve(script)->content_type, "text/javascript; charset=utf-8");
+    EXPECT_EQ(table.resolve(stylesheet)->content_type, "text/css; charset=utf-8");
 }
 
 }  // namespace

@@ -144,6 +144,14 @@ TEST_F(BridgeTest, ShellOperationsOutsideThePermissionTableAreRefused) {
         EXPECT_EQ(op(name),
                   (std::pair<bool, std::string>{false, context::refused_operation_text(name)}));
     }
+    // The only window is "main": an operation aimed at another label is outside the table.
+    for (const char* name : {"window.close", "window.minimize", "dialog.open"}) {
+        EXPECT_EQ(op(name, {{"label", "other"}}),
+                  (std::pair<bool, std::string>{false, context::refused_operation_text(name)}));
+    }
+    EXPECT_EQ(op("window.close", {{"label", 7}}),
+              (std::pair<bool, std::string>{
+                  false, "invalid arguments for window.close: \"label\" must be a string"}));
     // Granted but not offered by this shell: refused with its own text, nothing runs.
     auto [ok, text] = op("tray.new");
     EXPECT_FALSE(ok);
@@ -159,8 +167,9 @@ TEST_F(BridgeTest, WindowOperations) {
     EXPECT_EQ(op("window.minimize").first, true);
     EXPECT_EQ(op("window.start_dragging").first, true);
     EXPECT_EQ(op("window.close").first, true);
+    EXPECT_EQ(op("window.minimize", {{"label", "main"}}).first, true);
     EXPECT_EQ(shell_.calls, (std::vector<std::string>{"maximize", "unmaximize", "minimize",
-                                                      "start_dragging", "close"}));
+                                                      "start_dragging", "close", "minimize"}));
 }
 
 TEST_F(BridgeTest, DialogArgumentsAreRead) {
