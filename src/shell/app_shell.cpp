@@ -111,6 +111,9 @@ std::expected<int, std::string> AppShell::run(const std::vector<std::string>& ar
     argv.push_back(nullptr);
     const int status =
         g_application_run(G_APPLICATION(app_), static_cast<int>(args.size()), argv.data());
+    if (restart_requested_) {
+        release_identity();
+    }
     return exit_requested_ ? exit_code_ : status;
 }
 
@@ -196,6 +199,22 @@ void AppShell::create_main_window() {
 
     webkit_web_view_load_uri(view_, start_uri(settings).c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void AppShell::release_identity() {
+    // The bus would only notice the name's owner gone once the old connection closes, and the
+    // restarted program could ask for the name before that and hand over to nobody.
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
+        const std::string id(context::kIdentifier);
+        GVariant* answer = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "ReleaseName", g_variant_new("(s)", id.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
+            nullptr, nullptr);
+        if (answer != nullptr) {
+            g_variant_unref(answer);
+        }
+    }
+    local_instance_.reset();
 }
 
 void AppShell::bring_forward() {

@@ -72,6 +72,8 @@ class AppShell : public ShellOperations {
 
     void create_main_window();
     void bring_forward();
+    // Gives up the single-instance identity before the program replaces itself.
+    void release_identity();
     void request_exit(int code);
     void deliver_events(const std::string& script);
 
