@@ -1,5 +1,6 @@
 #include "context/permissions.hpp"
 
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,25 @@ TEST(Permissions, MainWindowGetsExactlyTheResolvedOperations) {
     ASSERT_EQ(table.capabilities().size(), 1u);
     EXPECT_EQ(table.capabilities()[0].identifier, "default");
     EXPECT_EQ(table.capabilities()[0].operations.size(), 109u);
+
+    // Operations per area of the shell.
+    std::map<std::string, int> per_area;
+    for (std::string_view op : table.capabilities()[0].operations) {
+        ++per_area[std::string(op.substr(0, op.find('.')))];
+    }
+    EXPECT_EQ(per_area, (std::map<std::string, int>{{"app", 8},
+                                                    {"dialog", 3},
+                                                    {"event", 4},
+                                                    {"image", 5},
+                                                    {"menu", 22},
+                                                    {"opener", 3},
+                                                    {"path", 8},
+                                                    {"process", 2},
+                                                    {"resources", 1},
+                                                    {"tray", 12},
+                                                    {"updater", 4},
+                                                    {"webview", 4},
+                                                    {"window", 33}}));
 
     // What the page uses, and a sample of the rest of the table.
     for (const char* op :
