@@ -41,11 +41,6 @@ class CheckDependencies : public testing::TempDataDir {
         EXPECT_TRUE(events.events().empty());
         return answer;
     }
-    void fake_tool(std::string_view name, std::string_view script) {
-        const fs::path path = data_dir() / "bin" / name;
-        write_file(path, script);
-        fs::permissions(path, fs::perms::owner_all);
-    }
 };
 
 TEST_F(CheckDependencies, ReportsDebiansRealToolsFromThePath) {

@@ -52,10 +52,8 @@ TEST_F(DownloadCommands, ArgumentRejections) {
 }
 
 TEST_F(DownloadCommands, StartAndCancelThroughTheTable) {
-    const auto script = data_dir() / "bin" / "yt-dlp";
-    write_file(script,
-               "#!/bin/sh\ntrap 'exit 1' INT\necho running\nwhile :; do sleep 0.05; done\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    fake_tool("yt-dlp",
+              "#!/bin/sh\ntrap 'exit 1' INT\necho running\nwhile :; do sleep 0.05; done\n");
 
     const json request = json::parse(R"({"request":["dl-7","https://example.com/v","video","mp4",
         "best",null,null,null,null,null,null,null,null,null]})");
@@ -72,7 +70,7 @@ TEST_F(DownloadCommands, StartAndCancelThroughTheTable) {
     EXPECT_EQ(table_->call("cancel_download", json{{"id", "dl-7"}}), "null");
     EXPECT_EQ(started.get().error(), "İşlem kullanıcı tarafından iptal edildi");
 
-    write_file(script, "#!/bin/sh\nexit 0\n");
+    fake_tool("yt-dlp", "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(table_->call("start_download", request), "null");
 }
 

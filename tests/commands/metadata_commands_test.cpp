@@ -17,10 +17,8 @@ TEST_F(MetadataCommand, AnswersTheRecordOrTheRejection) {
     EXPECT_EQ(table.call("fetch_metadata", nlohmann::json::object()).error(),
               "command fetch_metadata missing required key url");
 
-    const auto script = data_dir() / "bin" / "yt-dlp";
-    write_file(script,
-               "#!/bin/sh\necho '{\"title\":\"Klip\",\"channel\":\"K\",\"duration\":61}'\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    fake_tool("yt-dlp",
+              "#!/bin/sh\necho '{\"title\":\"Klip\",\"channel\":\"K\",\"duration\":61}'\n");
     EXPECT_EQ(table.call("fetch_metadata", {{"url", "https://x"}}),
               R"x({"url":"https://x","title":"Klip","uploader":"K","duration":"01:01",)x"
               R"x("duration_seconds":61.0,"thumbnail":"","resolutions":["Best Quality (En İyi)"],)x"

@@ -31,15 +31,7 @@ TEST(VersionFromOutput, TakesTheFirstLineOfTheTrimmedOutput) {
     }
 }
 
-class CheckBinary : public testing::TempDataDir {
-  protected:
-    // A stand-in tool in the data folder's `bin`, which the lookup tries first.
-    void fake_tool(std::string_view name, std::string_view script) {
-        const fs::path path = data_dir() / "bin" / name;
-        write_file(path, script);
-        fs::permissions(path, fs::perms::owner_all);
-    }
-};
+using CheckBinary = testing::TempDataDir;
 
 TEST_F(CheckBinary, ReadsStandardOutputOnlyAndNeedsExitCodeZero) {
     struct Case {

@@ -37,12 +37,10 @@ class Downloader : public testing::TempDataDir {
 
     // The script gets $OUT (the output folder, from "-o") and $ARGS (a file with its arguments).
     void fake_ytdlp(const std::string& body) {
-        const fs::path script = data_dir() / "bin" / "yt-dlp";
-        write_file(script, "#!/bin/sh\nOUT=$(dirname \"$2\")\nARGS='" +
-                               (root() / "args.txt").string() +
-                               "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGS\"\n" +
-                               body + "\n");
-        fs::permissions(script, fs::perms::owner_all);
+        fake_tool("yt-dlp", "#!/bin/sh\nOUT=$(dirname \"$2\")\nARGS='" +
+                                (root() / "args.txt").string() +
+                                "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGS\"\n" +
+                                body + "\n");
     }
 
     DownloadRequest request(std::string id = "dl-1") const {

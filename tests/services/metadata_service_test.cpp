@@ -117,11 +117,7 @@ TEST(FormatDuration, Table) {
 // The probe against small fake yt-dlp scripts in the data folder's `bin`.
 class MetadataProbe : public testing::TempDataDir {
   protected:
-    void fake_ytdlp(const std::string& body) {
-        const fs::path script = data_dir() / "bin" / "yt-dlp";
-        write_file(script, "#!/bin/sh\n" + body + "\n");
-        fs::permissions(script, fs::perms::owner_all);
-    }
+    void fake_ytdlp(const std::string& body) { fake_tool("yt-dlp", "#!/bin/sh\n" + body + "\n"); }
     Result<MediaMetadata> probe(std::string_view url, std::chrono::milliseconds limit = 10s) {
         return fetch_metadata(url, config_, limit);
     }

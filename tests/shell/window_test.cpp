@@ -292,7 +292,6 @@ TEST_F(WindowTest, QuittingDuringADownloadEndsItsProcessTree) {
     // A stand-in yt-dlp in the data folder's bin (the tool lookup tries it first) that starts a
     // child of its own and then waits, as a real download would; the page's tool check only
     // gets a version.
-    const auto bin = data_dir() / "bin";
     const auto pids = root() / "pids";
     const std::string script = R"(#!/bin/sh
 case "$*" in *--version*) echo 2099.01.01; exit 0;; esac
@@ -302,8 +301,7 @@ mv "$0.pids.tmp" ")" + pids.string() +
                                R"("
 wait
 )";
-    write_file(bin / "yt-dlp", script);
-    std::filesystem::permissions(bin / "yt-dlp", std::filesystem::perms::owner_all);
+    fake_tool("yt-dlp", script);
 
     WindowDriver window(run_dir());
     window.wait_for_page();

@@ -32,4 +32,11 @@ void TempDataDir::write_file(const std::filesystem::path& path, std::string_view
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
+std::filesystem::path TempDataDir::fake_tool(std::string_view name, std::string_view script) const {
+    const std::filesystem::path path = data_dir() / "bin" / name;
+    write_file(path, script);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
 }  // namespace vantrel::testing

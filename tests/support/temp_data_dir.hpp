@@ -19,6 +19,9 @@ class TempDataDir : public ::testing::Test {
 
     static std::string read_file(const std::filesystem::path& path);
     static void write_file(const std::filesystem::path& path, std::string_view content);
+    // An executable stand-in for a tool in the data folder's `bin`, which the tool lookup tries
+    // first; gives its path.
+    std::filesystem::path fake_tool(std::string_view name, std::string_view script) const;
 
   private:
     std::filesystem::path root_;
