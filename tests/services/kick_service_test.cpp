@@ -6,12 +6,13 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "commands/command.hpp"
 #include "services/kick_service.hpp"
+#include "support/loopback_server.hpp"
 
 namespace vantrel {
 namespace {
@@ -48,9 +49,8 @@ class KickApiTest : public ::testing::Test {
             res.status = it->second.first;
             res.set_content(it->second.second, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        running_.emplace(server_);
+        ASSERT_GT(running_->port(), 0);
     }
 
     void TearDown() override {
@@ -59,11 +59,7 @@ class KickApiTest : public ::testing::Test {
             released_ = true;
         }
         released_cv_.notify_all();
-        while (!server_.is_running()) {
-            std::this_thread::sleep_for(1ms);
-        }
-        server_.stop();
-        thread_.join();
+        running_.reset();
     }
 
     void answer(const std::string& path, const std::string& body, int status = 200) {
@@ -78,7 +74,7 @@ class KickApiTest : public ::testing::Test {
         std::lock_guard lock(mutex_);
         return seen_;
     }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string base() const { return running_->base_url(); }
 
     // The discovery's answer as the page receives it.
     json discover(const std::string& input, std::chrono::milliseconds timeout = 5s) {
@@ -89,8 +85,7 @@ class KickApiTest : public ::testing::Test {
 
   private:
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    std::optional<testing::LoopbackServer> running_;
     std::mutex mutex_;
     std::condition_variable released_cv_;
     bool released_ = false;

@@ -4,7 +4,7 @@
 
 #include <map>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -12,6 +12,7 @@
 #include "services/checksum.hpp"
 #include "services/dependency_service.hpp"
 #include "support/archive_builder.hpp"
+#include "support/loopback_server.hpp"
 #include "support/recording_emitter.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -55,23 +56,16 @@ class ToolInstaller : public testing::TempDataDir {
             res.status = it->second.first;
             res.set_content(it->second.second, "application/octet-stream");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() only reaches a server that already runs: without this wait a short test can
-        // stop it first and then wait forever for its thread.
-        while (!server_.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        running_.emplace(server_);
+        ASSERT_GT(running_->port(), 0);
         fs::create_directories(data_dir() / "bin");
     }
     void TearDown() override {
-        server_.stop();
-        thread_.join();
+        running_.reset();
         TempDataDir::TearDown();
     }
 
-    std::string base() const { return fmt::format("http://127.0.0.1:{}/rel", port_); }
+    std::string base() const { return running_->base_url() + "/rel"; }
 
     void serve(const std::string& name, std::string body, int status = 200) {
         std::lock_guard lock(mutex_);
@@ -118,8 +112,7 @@ class ToolInstaller : public testing::TempDataDir {
 
   private:
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    std::optional<testing::LoopbackServer> running_;
     std::mutex mutex_;
     std::map<std::string, std::pair<int, std::string>> files_;
     std::vector<Seen> requests_;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/child_process.hpp"
@@ -65,20 +66,15 @@ SlowMediaServer::SlowMediaServer(fs::path folder, size_t bytes_per_second)
                 return sink.write(data->data() + offset, n);
             });
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    running_.emplace(server_);
 }
 
 SlowMediaServer::~SlowMediaServer() {
-    server_.stop();
-    thread_.join();
+    running_.reset();
 }
 
 std::string SlowMediaServer::url(const std::string& file) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + file;
+    return running_->base_url() + "/" + file;
 }
 
 bool make_clip(const fs::path& file, int seconds) {

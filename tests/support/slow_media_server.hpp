@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include <httplib.h>
+
+#include "support/loopback_server.hpp"
 
 namespace vantrel::testing {
 
@@ -21,8 +23,7 @@ class SlowMediaServer {
     std::filesystem::path folder_;
     size_t chunk_;
     httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    std::optional<LoopbackServer> running_;
 };
 
 // Generates media with the real ffmpeg; false (with the reason on stderr) when it fails.
