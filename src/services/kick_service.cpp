@@ -47,11 +47,7 @@ bool ends_in_bare_host(std::string_view text) {
 // ---- reading the API's answers: anything of the wrong shape counts as absent ----
 
 const json* member(const json* value, std::string_view key) {
-    if (value == nullptr || !value->is_object()) {
-        return nullptr;
-    }
-    const auto it = value->find(key);
-    return it == value->end() ? nullptr : &*it;
+    return value == nullptr ? nullptr : json_read::member(*value, key);
 }
 
 std::optional<std::string> text_of(const json* value) {

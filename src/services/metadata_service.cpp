@@ -12,6 +12,7 @@
 #include "platform/child_process.hpp"
 #include "services/paths.hpp"
 #include "services/ytdlp_args.hpp"
+#include "util/json_read.hpp"
 #include "util/json_text.hpp"
 #include "util/unicode_space.hpp"
 #include "util/utf8.hpp"
@@ -22,13 +23,7 @@ using nlohmann::json;
 
 namespace {
 
-const json* member(const json& document, const char* key) {
-    if (!document.is_object()) {
-        return nullptr;
-    }
-    const auto it = document.find(key);
-    return it == document.end() ? nullptr : &*it;
-}
+using json_read::member;
 
 std::string string_or(const json& document, const char* key, std::string fallback) {
     const json* value = member(document, key);

@@ -5,6 +5,7 @@
 
 #include "commands/command.hpp"
 #include "shell/origin.hpp"
+#include "util/json_read.hpp"
 
 namespace vantrel::shell {
 
@@ -12,13 +13,7 @@ namespace {
 
 using json = nlohmann::json;
 
-const json* member(const json& object, std::string_view key) {
-    if (!object.is_object()) {
-        return nullptr;
-    }
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+using json_read::member;
 
 std::optional<std::string> string_member(const json& object, std::string_view key) {
     const json* value = member(object, key);

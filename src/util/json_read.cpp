@@ -92,4 +92,12 @@ Read<uint32_t> read_u32(const json& value) {
     return std::unexpected(invalid_type(value, "u32"));
 }
 
+const json* member(const json& value, std::string_view key) {
+    if (!value.is_object()) {
+        return nullptr;
+    }
+    const auto it = value.find(key);
+    return it == value.end() ? nullptr : &*it;
+}
+
 }  // namespace vantrel::json_read

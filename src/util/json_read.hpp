@@ -29,4 +29,7 @@ Read<bool> read_bool(const nlohmann::json& value);
 Read<uint32_t> read_u32(const nlohmann::json& value);
 Read<uint64_t> read_u64(const nlohmann::json& value);
 
+// The member `key` of `value` when `value` is an object that has it, else null.
+const nlohmann::json* member(const nlohmann::json& value, std::string_view key);
+
 }  // namespace vantrel::json_read
