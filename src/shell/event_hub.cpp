@@ -1,6 +1,6 @@
 #include "shell/event_hub.hpp"
 
-#include <nlohmann/json.hpp>
+#include "util/json_write.hpp"
 
 namespace vantrel::shell {
 
@@ -64,9 +64,7 @@ void EventHub::flush() {
         }
         items += items.empty() ? "[" : ",";
         // The payload is JSON text already; only the name needs quoting.
-        items += "{\"event\":" +
-                 nlohmann::json(item.event)
-                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+        items += "{\"event\":" + compact_json(item.event) +
                  ",\"payload\":" + (item.payload.empty() ? "null" : item.payload) + "}";
     }
     if (items.empty()) {

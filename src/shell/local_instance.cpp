@@ -10,6 +10,8 @@
 #include <gio/gunixsocketaddress.h>
 #include <nlohmann/json.hpp>
 
+#include "util/json_write.hpp"
+
 namespace vantrel::shell {
 
 namespace {
@@ -19,10 +21,6 @@ constexpr gulong kConnectPauseUs = 100'000;
 constexpr guint kIoTimeoutSeconds = 5;
 constexpr gsize kMaxMessageBytes = 1 << 20;
 
-std::string dump(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::string current_folder() {
     gchar* cwd = g_get_current_dir();
     std::string out = cwd;
@@ -31,7 +29,7 @@ std::string current_folder() {
 }
 
 void hand_over(const std::string& socket_path, const std::vector<std::string>& args) {
-    const std::string message = dump({{"args", args}, {"cwd", current_folder()}}) + "\n";
+    const std::string message = compact_json({{"args", args}, {"cwd", current_folder()}}) + "\n";
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_timeout(client, kIoTimeoutSeconds);
     GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
