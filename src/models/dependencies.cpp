@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/command.hpp"
+#include "util/json_write.hpp"
 
 namespace vantrel {
 

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "commands/command.hpp"
 #include "models/history.hpp"
 #include "platform/child_process.hpp"
 #include "platform/line_reader.hpp"
@@ -17,6 +16,8 @@
 #include "services/line_queue.hpp"
 #include "services/logger_service.hpp"
 #include "services/paths.hpp"
+#include "services/ytdlp_args.hpp"
+#include "util/json_write.hpp"
 #include "util/local_time.hpp"
 #include "util/unicode_space.hpp"
 

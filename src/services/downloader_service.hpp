@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,7 +12,6 @@
 #include "events.hpp"
 #include "models/config.hpp"
 #include "models/download.hpp"
-#include "services/ytdlp_args.hpp"
 #include "state.hpp"
 
 namespace vantrel {
