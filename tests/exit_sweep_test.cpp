@@ -1,6 +1,4 @@
 #include <chrono>
-#include <fstream>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +6,7 @@
 #include "lib.hpp"
 #include "platform/child_process.hpp"
 #include "platform/line_reader.hpp"
+#include "support/process_state.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace vantrel {
@@ -42,14 +41,7 @@ TEST_F(ExitSweep, EndsEveryRegisteredTreeAndLeavesTheMap) {
         EXPECT_EQ((*status)->signal, SIGKILL);
     }
     for (pid_t pid : grandchildren) {
-        bool gone = false;
-        for (int i = 0; i < 500 && !gone; ++i) {
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string text;
-            gone = !std::getline(stat, text) || text.find(") Z") != std::string::npos;
-            std::this_thread::sleep_for(10ms);
-        }
-        EXPECT_TRUE(gone) << pid;
+        EXPECT_TRUE(testing::wait_until_gone(pid, 5s)) << pid;
     }
     EXPECT_EQ(state.active_processes->entries.size(), 3u);
     EXPECT_FALSE(state.active_processes->entries["dl-1"].cancel_flag->load());

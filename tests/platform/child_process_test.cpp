@@ -6,15 +6,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/line_reader.hpp"
+#include "support/process_state.hpp"
 
 namespace vantrel::platform {
 namespace {
@@ -22,27 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using Args = std::vector<std::string>;
 
-bool alive(pid_t pid) {
-    // A zombie still answers kill(); look at its state instead.
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) {
-        return false;
-    }
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
-}
-
-bool wait_until_gone(pid_t pid, std::chrono::milliseconds limit = 5s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (alive(pid)) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+using testing::wait_until_gone;
 
 std::string read_whole(UniqueFd fd) {
     LineReader reader(std::move(fd));

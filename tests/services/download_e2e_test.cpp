@@ -12,6 +12,7 @@
 
 #include "platform/child_process.hpp"
 #include "services/downloader_service.hpp"
+#include "support/process_state.hpp"
 #include "support/recording_emitter.hpp"
 #include "support/slow_media_server.hpp"
 #include "support/temp_data_dir.hpp"
@@ -28,12 +29,6 @@ std::string process_name(pid_t pid) {
     std::string name;
     std::getline(in, name);
     return name;
-}
-
-bool alive(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    return std::getline(in, stat) && stat.find(") Z") == std::string::npos;
 }
 
 class RealDownload : public testing::TempDataDir {
@@ -184,12 +179,7 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
     EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
     EXPECT_EQ(progress("cancelled").size(), 1u);
     for (pid_t pid : tree) {
-        bool gone = false;
-        for (int i = 0; i < 200 && !gone; ++i) {
-            gone = !alive(pid);
-            std::this_thread::sleep_for(10ms);
-        }
-        EXPECT_TRUE(gone) << pid << " " << process_name(pid);
+        EXPECT_TRUE(testing::wait_until_gone(pid, 2s)) << pid << " " << process_name(pid);
     }
 }
 

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/process_state.hpp"
 #include "support/slow_media_server.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -183,17 +183,7 @@ TEST_F(MetadataProbe, HangEndsWithTheTimeOutAndLeavesNoProcess) {
     std::ifstream in(pids);
     int count = 0;
     for (std::string pid; std::getline(in, pid); ++count) {
-        // SIGKILL lands asynchronously: give the process a moment to be gone.
-        bool running = true;
-        for (int i = 0; i < 500 && running; ++i) {
-            std::ifstream stat("/proc/" + pid + "/stat");
-            std::string text;
-            running = std::getline(stat, text) && text.find(") Z") == std::string::npos;
-            if (running) {
-                std::this_thread::sleep_for(10ms);
-            }
-        }
-        EXPECT_FALSE(running) << pid;
+        EXPECT_TRUE(testing::wait_until_gone(static_cast<pid_t>(std::stol(pid)), 5s)) << pid;
     }
     EXPECT_EQ(count, 2);
 }

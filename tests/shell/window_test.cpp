@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/process_state.hpp"
 #include "support/temp_data_dir.hpp"
 #include "window_driver.hpp"
 
@@ -326,11 +327,7 @@ wait
     EXPECT_EQ(window.exit_status(20s), 0);
     EXPECT_EQ(count_lines(kShutdownLine), 2);
     // Ended: no such process, or one that has died and waits to be reaped by whoever adopted it.
-    const auto gone = [](int pid) {
-        const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-        const auto state = stat.find(") ");
-        return stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z');
-    };
+    const auto gone = [](int pid) { return !process_running(pid); };
     EXPECT_TRUE(eventually([&] { return gone(tool) && gone(child); }, 10s))
         << read_file("/proc/" + std::to_string(tool) + "/stat") << " / "
         << read_file("/proc/" + std::to_string(child) + "/stat") << "\n"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+
+namespace vantrel::testing {
+
+// Whether `pid` still runs: it exists and is not a zombie (a zombie still answers kill(), so
+// its state in /proc is what tells).
+bool process_running(pid_t pid);
+
+// Waits until `pid` no longer runs; false when it still does after `limit`. A kill lands
+// asynchronously, so tests give the process this moment to be gone.
+bool wait_until_gone(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+}  // namespace vantrel::testing
