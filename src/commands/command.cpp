@@ -31,11 +31,4 @@ CommandAnswer answer_string(const Result<std::string>& result) {
     return compact_json(*result);
 }
 
-CommandAnswer answer_json_text(const Result<std::string>& result) {
-    if (!result) {
-        return std::unexpected(result.error().display());
-    }
-    return *result;
-}
-
 }  // namespace vantrel

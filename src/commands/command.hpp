@@ -51,7 +51,5 @@ auto read_arg(const nlohmann::json& args, std::string_view command, std::string_
 
 CommandAnswer answer_null(const Result<void>& result);
 CommandAnswer answer_string(const Result<std::string>& result);
-// `result` already holds the JSON text of a record or list.
-CommandAnswer answer_json_text(const Result<std::string>& result);
 
 }  // namespace vantrel
