@@ -38,10 +38,6 @@ AppError AppError::from(const std::error_code& ec) {
     return io(ec.message());
 }
 
-AppError AppError::from(const std::filesystem::filesystem_error& e) {
-    return io(e.what());
-}
-
 AppError AppError::from_errno(int err) {
     return io(std::strerror(err));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,7 +38,6 @@ class AppError {
 
     // Conversions from the errors of the components the core builds on; only the text is kept.
     static AppError from(const std::error_code& ec);
-    static AppError from(const std::filesystem::filesystem_error& e);
     static AppError from_errno(int err);
     // A JSON reader or writer failure (nlohmann throws std::exception subclasses).
     static AppError from_json_error(const std::exception& e);
