@@ -1,0 +1,34 @@
+// The task drawer: the one progress it shows, whether its body is open, and the console lines.
+import type { StateCreator } from 'zustand';
+import type { DownloadProgress, LogMessage } from '../api/types';
+import type { AppState } from './useAppStore';
+
+const LOG_LINES_KEPT = 200; // plus the new one: 201 lines at most
+
+export interface DownloadsSlice {
+  drawerOpen: boolean;
+  activeProgress: DownloadProgress | null;
+  logMessages: LogMessage[];
+  setDrawerOpen(open: boolean): void;
+  setActiveProgress(progress: DownloadProgress | null): void;
+  addLogMessage(message: LogMessage): void;
+  clearLogs(): void;
+}
+
+/** Statuses under which the drawer's row counts as a download still going on. */
+export function isRunningStatus(status: DownloadProgress['status'] | undefined): boolean {
+  return status === 'downloading' || status === 'live_recording';
+}
+
+export const createDownloadsSlice: StateCreator<AppState, [], [], DownloadsSlice> = (set) => ({
+  drawerOpen: false,
+  activeProgress: null,
+  logMessages: [],
+  setDrawerOpen: (open) => set({ drawerOpen: open }),
+  // Never closes the drawer: only the user does that.
+  setActiveProgress: (progress) =>
+    set((s) => ({ activeProgress: progress, drawerOpen: s.drawerOpen || isRunningStatus(progress?.status) })),
+  addLogMessage: (message) =>
+    set((s) => ({ logMessages: [...s.logMessages.slice(-LOG_LINES_KEPT), message] })),
+  clearLogs: () => set({ logMessages: [] }),
+});
