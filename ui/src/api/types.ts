@@ -39,10 +39,12 @@ export interface DepProgressPayload {
   message: string;
 }
 
+export type MediaType = 'video' | 'audio';
+
 export interface DownloadRequest {
   id: string;
   url: string;
-  media_type: string;
+  media_type: MediaType;
   format: string;
   quality: string;
   download_dir?: string | null;

@@ -1,6 +1,15 @@
+import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
 
-/** The place a tab's view is drawn into; the views themselves come later. */
+// One entry per tab view; a tab without a view shows an empty slot.
+const VIEWS: Partial<Record<TabId, ComponentType>> = {};
+
+/** The place the active tab's view is drawn into. */
 export function TabSlot({ tab }: { tab: TabId }) {
-  return <section data-tab={tab} className="min-h-full" />;
+  const View = VIEWS[tab];
+  return (
+    <section data-tab={tab} className="min-h-full">
+      {View && <View />}
+    </section>
+  );
 }
