@@ -2,12 +2,28 @@
 // a recording bridge in place of the shell: the title bar, tabs, window buttons,
 // theme switch, task drawer and toasts are checked as a user would see them.
 // Screenshots land in test-output/.
+//
+// Each tab adds its own flow as scripts/flows/<tab>.mjs, run in name order after the
+// frame's checks: `export default async function (kit) { ... }`, where kit holds
+//   check(name, fn)        one named check; a throw fails it and the run goes on
+//   openPage(setup, size)  a fresh page with the recording bridge: { page, messages, emit, ... }
+//   release(page, cmd, i, outcome)  settles the i-th held call of cmd: { value } or { error }
+//   held(page, cmd)        the argument objects of the calls of cmd held so far
+//   config, readyTools, progress(status, extra), shotsDir, assert
+// and setup (serialised into the page) may hold
+//   config, dependencies            answers of "get_config" and "check_dependencies"
+//   answers: { cmd: value }         answers of further commands (default null)
+//   failures: { cmd: text }         commands that reject with text
+//   hold: [cmd, ...]                commands whose calls wait for release()
+//   folder                          the folder picker's answer (default null)
+//   clipboard: { text } | { fail }  what reading the clipboard gives
+// The page's bridge state is window.__bridge (messages, held, clipboard).
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build } from 'vite';
 import { launchChromium } from './chromium.mjs';
 
@@ -80,17 +96,39 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 
 // ---- the recording bridge, installed before the page's script runs ---------
 function installBridge(setup) {
-  const state = { messages: [], maximized: false, holdCancel: null };
+  const state = { messages: [], maximized: false, holdCancel: null, held: {}, clipboard: setup.clipboard ?? null };
   window.__bridge = state;
+  if (state.clipboard) {
+    Object.defineProperty(navigator, 'clipboard', {
+      configurable: true,
+      value: {
+        readText: async () => {
+          if (state.clipboard.fail) throw new DOMException('Read permission denied.', 'NotAllowedError');
+          return state.clipboard.text;
+        },
+        writeText: async (text) => {
+          state.clipboard = { text };
+        },
+      },
+    });
+  }
   const answer = (m) => {
     if (m.kind === 'ready') return null;
     if (m.kind === 'shell') {
       if (m.op === 'window.is_maximized') return state.maximized;
       if (m.op === 'window.maximize') state.maximized = true;
       if (m.op === 'window.unmaximize') state.maximized = false;
+      if (m.op === 'dialog.open') return setup.folder ?? null;
       return null;
     }
     if (setup.failAll) throw new Error(`Bulunamadı: ${m.cmd} yok`);
+    if (setup.hold?.includes(m.cmd)) {
+      return new Promise((resolve, reject) => {
+        (state.held[m.cmd] ??= []).push({ args: m.args, resolve, reject });
+      });
+    }
+    if (setup.failures && Object.hasOwn(setup.failures, m.cmd)) throw new Error(setup.failures[m.cmd]);
+    if (setup.answers && Object.hasOwn(setup.answers, m.cmd)) return setup.answers[m.cmd];
     switch (m.cmd) {
       case 'get_config':
         return setup.config;
@@ -446,6 +484,34 @@ try {
     });
     await page.screenshot({ path: join(shotsDir, 'frame-900.png') });
     await page.close();
+  }
+  // ---- the tabs' own flows -------------------------------------------------
+  const held = (page, cmd) => page.evaluate((c) => (window.__bridge.held[c] ?? []).map((h) => h.args), cmd);
+  const release = async (page, cmd, index, outcome) => {
+    await page.waitForFunction(([c, i]) => (window.__bridge.held[c] ?? []).length > i, [cmd, index]);
+    await page.evaluate(
+      ([c, i, o]) => {
+        const call = window.__bridge.held[c][i];
+        if ('error' in o) call.reject(new Error(o.error));
+        else call.resolve(o.value ?? null);
+      },
+      [cmd, index, outcome],
+    );
+  };
+  const kit = { check, openPage, release, held, config, readyTools, progress, shotsDir, assert };
+  const flowsDir = join(uiDir, 'scripts', 'flows');
+  const flowFiles = statSync(flowsDir, { throwIfNoEntry: false })?.isDirectory()
+    ? readdirSync(flowsDir).filter((f) => f.endsWith('.mjs')).sort()
+    : [];
+  for (const file of flowFiles) {
+    console.log(`flow ${file}`);
+    const flow = await import(pathToFileURL(join(flowsDir, file)).href);
+    try {
+      await flow.default(kit);
+    } catch (err) {
+      failed++;
+      console.log(`  FAIL ${file} stopped: ${String(err?.stack ?? err)}`);
+    }
   }
 } finally {
   await close();
