@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/loopback_server.hpp"
+#include "support/release_signing.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace vantrel::update {
@@ -28,30 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using testing::TempDataDir;
-
-// Runs the release maker's tool; the keys are made without a password (-W).
-void minisign(const std::string& args) {
-    const std::string command = "minisign " + args + " </dev/null >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-std::string base64(std::string_view text) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < text.size(); i += 3) {
-        uint32_t n = static_cast<uint8_t>(text[i]) << 16;
-        if (i + 1 < text.size())
-            n |= static_cast<uint8_t>(text[i + 1]) << 8;
-        if (i + 2 < text.size())
-            n |= static_cast<uint8_t>(text[i + 2]);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += i + 1 < text.size() ? kAlphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < text.size() ? kAlphabet[n & 63] : '=';
-    }
-    return out;
-}
 
 // A loopback port that nothing listens on: connections to it are refused at once.
 int closed_port() {
@@ -90,7 +67,7 @@ class SelfUpdate : public TempDataDir {
         keys_ = root() / "keys";
         fs::create_directories(keys_);
         for (const char* name : {"a", "b"}) {
-            minisign(fmt::format("-G -W -p {0}/{1}.pub -s {0}/{1}.key", keys_.string(), name));
+            ASSERT_TRUE(testing::make_minisign_key(keys_, name));
         }
         server_.Get("/updates/vantrel/latest.json",
                     [this](const httplib::Request&, httplib::Response& res) {
@@ -126,10 +103,6 @@ class SelfUpdate : public TempDataDir {
         TempDataDir::TearDown();
     }
 
-    std::string public_key(const std::string& name) {
-        return base64(read_file(keys_ / (name + ".pub")));
-    }
-
     // A fresh program folder holding a copy of /bin/true with mode 0750.
     fs::path install_program(const std::string& name) {
         const fs::path folder = root() / name / "app";
@@ -143,7 +116,7 @@ class SelfUpdate : public TempDataDir {
     UpdaterOptions options_for(const fs::path& program) {
         UpdaterOptions options;
         options.endpoint = running_->base_url() + "/updates/vantrel/latest.json";
-        options.pubkey = public_key("a");
+        options.pubkey = testing::updater_public_key(keys_, "a");
         options.current = SemanticVersion{3, 6, 0};
         options.program = program;
         options.allow_loopback_http = true;
@@ -155,8 +128,8 @@ class SelfUpdate : public TempDataDir {
         fs::create_directories(work);
         const fs::path file = work / ("vantrel-" + release.version);
         fs::copy_file(release.payload, file, fs::copy_options::overwrite_existing);
-        minisign(fmt::format("-S {} -s {}/{}.key -m {} -t '{}'", release.legacy ? "-l" : "",
-                             keys_.string(), release.key, file.string(), release.comment));
+        ASSERT_TRUE(
+            testing::minisign_file(file, keys_, release.key, release.comment, release.legacy));
         std::string signature = read_file(file.string() + ".minisig");
         if (release.edit_signature) {
             release.edit_signature(signature);
