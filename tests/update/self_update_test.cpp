@@ -196,6 +196,8 @@ TEST_F(SelfUpdate, AGoodReleaseReplacesTheProgramAndKeepsItsMode) {
             SCOPED_TRACE(fmt::format("legacy {} no_length {}", legacy, no_length));
             const std::string name = fmt::format("good-{}-{}", legacy, no_length);
             const fs::path program = install_program(name);
+            // Left by an installation that the program's end cut short.
+            write_file(program.parent_path() / ".vantrel.update-Ab12Cd", "partial");
             Release release;
             release.legacy = legacy;
             release.no_length = no_length;
