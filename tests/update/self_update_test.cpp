@@ -406,8 +406,10 @@ TEST_F(SelfUpdate, AProgramFolderThatCannotBeWrittenFailsBeforeDownloading) {
 
 TEST_F(SelfUpdate, ChunkReportsAreMergedToOnePerInterval) {
     const fs::path program = install_program("slow");
-    publish(Release{}, root() / "slow" / "release");
-    // A slow server: 4 KiB every 2 ms, so several hundred chunks.
+    Release release;
+    release.payload = "/usr/bin/ls";
+    publish(release, root() / "slow" / "release");
+    // A slow server: 1 KiB per millisecond or so, over a hundred chunks.
     server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
         std::string body;
         {
@@ -420,8 +422,8 @@ TEST_F(SelfUpdate, ChunkReportsAreMergedToOnePerInterval) {
                     sink.done();
                     return true;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                sink.write(body.data() + offset, std::min<size_t>(4096, body.size() - offset));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                sink.write(body.data() + offset, std::min<size_t>(1024, body.size() - offset));
                 return true;
             });
     });
@@ -436,11 +438,14 @@ TEST_F(SelfUpdate, ChunkReportsAreMergedToOnePerInterval) {
         options, **offer, [&](const DownloadEvent& e) { seen.events.push_back(e); });
     const auto elapsed = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(installed) << installed.error().display();
-    const size_t progress = seen.events.size() - 2;
+    const size_t size = read_file("/usr/bin/ls").size();
+    const size_t chunks = (size + 1023) / 1024;
+    const size_t progress = seen.events.size() - 2;  // all but "Started" and "Finished"
     EXPECT_GE(progress, 1u);
-    EXPECT_LE(progress, static_cast<size_t>(elapsed / options.progress_interval) + 2)
-        << "chunks: " << read_file("/bin/false").size() / 4096;
-    EXPECT_EQ(seen.progress_sum(), read_file("/bin/false").size());
+    EXPECT_LE(progress, static_cast<size_t>(elapsed / options.progress_interval) + 2);
+    EXPECT_LT(progress, chunks);
+    EXPECT_EQ(seen.progress_sum(), size);
+    EXPECT_EQ(read_file(program), read_file("/usr/bin/ls"));
 }
 
 TEST(UpdateManifest, VersionsCompareAsNumbers) {
