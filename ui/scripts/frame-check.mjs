@@ -373,9 +373,10 @@ try {
 
   await check('toasts: four at most, newest last, closed by hand', async () => {
     assert.ok((await toasts.count()) <= 4);
-    const before = await toasts.count();
+    // Another toast may reach its 4.5 s meanwhile, so follow the one closed rather than the count.
+    const closed = await toasts.first().elementHandle();
     await toasts.first().getByRole('button').click();
-    assert.equal(await toasts.count(), before - 1);
+    await page.waitForFunction((el) => !el.isConnected, closed);
   });
 
   await check('"Paneli Gizle" leaves the header; the next "downloading" opens it again', async () => {

@@ -155,7 +155,8 @@ export default async function singleFlow({ check, openPage, release, held, confi
     const open = (await messages()).filter((m) => m.op === 'dialog.open').map((m) => m.args);
     assert.deepEqual(open, [{ directory: true, default_path: '/home/user/Downloads' }]);
     await tab.locator('[data-folder]', { hasText: '/srv/medya/yeni' }).waitFor();
-    assert.equal(await tab.locator('[data-fragments]').inputValue(), '4');
+    // The saved settings replace the store's, and the tab takes them on its next render.
+    await page.waitForFunction(() => document.querySelector('[data-fragments]').value === '4');
     assert.equal(await tab.getByLabel('Altyazıları Videoya Göm').isChecked(), false);
   });
 
