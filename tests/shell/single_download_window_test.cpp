@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "page_test.hpp"
+#include "support/process_state.hpp"
 #include "support/slow_media_server.hpp"
 
 namespace vantrel::testing {
@@ -32,6 +33,29 @@ class SingleDownloadWindowTest : public PageTest {
             }
         }
         return -1;
+    }
+    // The processes whose command line mentions `needle` (the served address of a download).
+    static std::vector<pid_t> processes_with(const std::string& needle) {
+        std::vector<pid_t> found;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            const pid_t pid = std::stoi(name);
+            if (read_file(entry.path() / "cmdline").find(needle) != std::string::npos &&
+                process_running(pid)) {
+                found.push_back(pid);
+            }
+        }
+        return found;
+    }
+    static int count_seen(const std::vector<std::string>& seen, const std::string& text) {
+        int count = 0;
+        for (const std::string& toast : seen) {
+            count += toast.find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
     }
     static std::string drawer_state(WindowDriver& window) {
         const json state = window.execute(R"(
@@ -114,6 +138,32 @@ TEST_F(SingleDownloadWindowTest, AudioIsExtractedToMp3) {
     const json history = json::parse(read_file(data_dir() / "history.json"));
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0]["file_path"], (downloads() / "song.mp3").string());
+}
+
+TEST_F(SingleDownloadWindowTest, CancelFromTheDrawerIsToldOnceByTheDrawerAndOnceByTheTab) {
+    ASSERT_TRUE(make_clip(media() / "long.mp4", 30));
+    SlowMediaServer server(media(), 16 * 1024);
+    write_settings();
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    ASSERT_TRUE(wait_for_text(window, "Kayıt Konumu"));
+
+    set_field(window, "#single-url", server.url("long.mp4"));
+    ASSERT_TRUE(click(window, "İndirmeyi Başlat"));
+    // yt-dlp runs and reports: the cancel reaches a registered download.
+    ASSERT_TRUE(eventually([&] { return !processes_with(server.url("long.mp4")).empty(); }));
+    ASSERT_TRUE(
+        eventually([&] { return drawer_state(window).find("Hız: ") != std::string::npos; }, 60s))
+        << drawer_state(window);
+    ASSERT_TRUE(click(window, "İptal Et"));
+
+    ASSERT_TRUE(eventually(
+        [&] { return count_seen(toasts_seen(window), "İndirme iptal edildi") == 2; }, 60s))
+        << json(toasts_seen(window)).dump();
+    EXPECT_EQ(count_seen(toasts_seen(window), "İndirme hatası"), 0);
+    EXPECT_FALSE(is_disabled(window, "İndirmeyi Başlat"));
+    EXPECT_TRUE(eventually([&] { return processes_with(server.url("long.mp4")).empty(); }, 10s));
+    EXPECT_FALSE(fs::exists(downloads() / "long.mp4"));
 }
 
 TEST_F(SingleDownloadWindowTest, AnAddressTheCoreRefusesEndsTheDrawerRowWithItsError) {
