@@ -86,6 +86,9 @@ TEST_F(SingleDownloadWindowTest, PastedVideoIsFetchedDownloadedAndMerged) {
               server.url("pair.m3u8"));
     EXPECT_TRUE(wait_for_text(window, "Mevcut Çözünürlükler:"));
     EXPECT_TRUE(wait_for_text(window, "240p")) << page_text(window);
+    (void)window.execute("document.querySelector('main button[aria-expanded]').click();");
+    ASSERT_TRUE(wait_for_text(window, "Bölüm Kırpma (Zaman Damgası)"));
+    screenshot("single-details-1040x720");
 
     ASSERT_TRUE(click(window, "İndirmeyi Başlat"));
     EXPECT_TRUE(wait_for_text(window, "İndirme Başlatılıyor...", 10s));
@@ -128,6 +131,8 @@ TEST_F(SingleDownloadWindowTest, AudioIsExtractedToMp3) {
 
     set_field(window, "#single-url", server.url("song.mp4"));
     ASSERT_TRUE(click(window, "Sadece Ses"));
+    // The settings' default bitrate lies outside the list: the list shows its first entry.
+    screenshot("single-audio-1040x720");
     choose(window, "Bit Hızı (Kalite)", "192k");
     ASSERT_TRUE(click(window, "İndirmeyi Başlat"));
     ASSERT_TRUE(wait_for_toast(window, "İndirme tamamlandı!", 120s))

@@ -269,7 +269,7 @@ function AdvancedPanel({ form, edit }: { form: SingleForm; edit(change: Partial<
             max={16}
             value={form.fragments}
             onChange={(e) => edit({ fragments: e.target.value })}
-            className="w-16 rounded-lg border border-zinc-800 bg-zinc-950/70 px-2 py-1 text-center text-sm text-zinc-100 outline-none focus:border-teal-500/60"
+            className="w-16 rounded-lg border border-zinc-800 bg-zinc-950/70 px-2 py-1 text-center text-sm text-zinc-100 [color-scheme:dark] outline-none focus:border-teal-500/60"
           />
         </label>
       </div>
