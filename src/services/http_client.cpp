@@ -206,6 +206,12 @@ Result<HttpResponse> HttpClient::get(const HttpRequest& request) {
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
     }
 
+    if (request.stall_limit) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(request.stall_limit->count()));
+    }
+
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
         std::string text = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
