@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ class AppShell : public ShellOperations {
     // Gives up the single-instance identity before the program replaces itself.
     void release_identity();
     void request_exit(int code);
-    void deliver_events(const std::string& script);
+    void deliver_events(const std::string& script, std::function<void()> done);
 
     const context::AppContext& context_;
     ExitHandler on_exit_;
