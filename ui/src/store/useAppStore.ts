@@ -23,13 +23,19 @@ export const TOAST_LIFETIME_MS = 4500;
 const TOASTS_KEPT = 3; // plus the new one: four on screen at most
 const LOG_LINES_KEPT = 200; // plus the new one: 201 lines at most
 
+/** A console line, numbered in arrival order so the console can key its rows. */
+export interface LogLine extends LogMessage {
+  seq: number;
+}
+
 export interface AppState {
   activeTab: TabId;
   config: AppConfig | null;
   dependencies: DependencyStatus | null;
   drawerOpen: boolean;
   activeProgress: DownloadProgress | null;
-  logMessages: LogMessage[];
+  logMessages: LogLine[];
+  logSeq: number;
   toasts: Toast[];
   history: HistoryItem[];
   updateResult: unknown | null;
@@ -71,6 +77,7 @@ export const useAppStore = create<AppState>()((set, get) => ({
   drawerOpen: false,
   activeProgress: null,
   logMessages: [],
+  logSeq: 0,
   toasts: [],
   history: [],
   updateResult: null,
@@ -85,7 +92,10 @@ export const useAppStore = create<AppState>()((set, get) => ({
   setActiveProgress: (progress) =>
     set((s) => ({ activeProgress: progress, drawerOpen: s.drawerOpen || opensDrawer(progress) })),
   addLogMessage: (message) =>
-    set((s) => ({ logMessages: [...s.logMessages.slice(-LOG_LINES_KEPT), message] })),
+    set((s) => ({
+      logMessages: [...s.logMessages.slice(-LOG_LINES_KEPT), { ...message, seq: s.logSeq + 1 }],
+      logSeq: s.logSeq + 1,
+    })),
   clearLogs: () => set({ logMessages: [] }),
 
   addToast: (type, message) => {
