@@ -30,7 +30,8 @@ constexpr double kGoalMs = 50.0;
 constexpr const char* kMonitor = R"(
   const m = window.__bench = { gap: 0, events: 0, first: 0, last: 0, trips: [], since: 0 };
   m.reset = () => { m.gap = 0; m.events = 0; m.first = 0; m.last = 0; m.trips = [];
-                    m.since = performance.now(); m.frame = 0; };
+                    m.since = performance.now(); m.frame = 0; m.batches = 0; m.busy = 0;
+                    m.longest = 0; };
   const tick = (t) => { if (m.frame) m.gap = Math.max(m.gap, t - m.frame); m.frame = t;
                         requestAnimationFrame(tick); };
   requestAnimationFrame(tick);
@@ -40,7 +41,11 @@ constexpr const char* kMonitor = R"(
     if (!m.first) m.first = now;
     m.last = now;
     m.events += batch.length;
-    return deliver(batch);
+    m.batches += 1;
+    deliver(batch);
+    const took = performance.now() - now;
+    m.busy += took;
+    m.longest = Math.max(m.longest, took);
   };
   const handler = window.webkit.messageHandlers.vantrel;
   const trip = () => {
@@ -60,13 +65,16 @@ constexpr const char* kRead = R"(
   const span = (m.last > m.first ? m.last - m.since : performance.now() - m.since) / 1000;
   return { gap: m.gap, events: m.events, rate: span > 0 ? m.events / span : 0,
            trips: trips.length, median: trips.length ? trips[trips.length >> 1] : 0,
-           worst: trips.length ? trips[trips.length - 1] : 0 };)";
+           worst: trips.length ? trips[trips.length - 1] : 0,
+           batches: m.batches, busy: m.busy, longest: m.longest };)";
 
 void report(const char* phase, const json& r) {
     std::printf("%-6s  %9.0f events/s to the page (%6d events)  longest frame gap %7.1f ms  "
                 "command round trip median %6.1f ms, worst %7.1f ms (%d)\n",
                 phase, r["rate"].get<double>(), r["events"].get<int>(), r["gap"].get<double>(),
                 r["median"].get<double>(), r["worst"].get<double>(), r["trips"].get<int>());
+    std::printf("        %d batches, the page's handlers busy %.0f ms in all, %.1f ms at most\n",
+                r["batches"].get<int>(), r["busy"].get<double>(), r["longest"].get<double>());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class EventHub : public EventEmitter {
     using Deliver = std::function<void(const std::string& script, std::function<void()> done)>;
 
     static constexpr std::chrono::microseconds kFrame{16'000};
-    static constexpr size_t kMaxBatchEvents = 256;
+    static constexpr size_t kMaxBatchEvents = 64;
     static constexpr size_t kMaxBatchBytes = 256 * 1024;
     static constexpr size_t kLogLinesKept = 201;  // the page's console
 

@@ -92,10 +92,12 @@ export const useAppStore = create<AppState>()((set, get) => ({
   setActiveProgress: (progress) =>
     set((s) => ({ activeProgress: progress, drawerOpen: s.drawerOpen || opensDrawer(progress) })),
   addLogMessage: (message) =>
-    set((s) => ({
-      logMessages: [...s.logMessages.slice(-LOG_LINES_KEPT), { ...message, seq: s.logSeq + 1 }],
-      logSeq: s.logSeq + 1,
-    })),
+    set((s) => {
+      // slice + push: several times cheaper than a spread, and a burst calls this per line.
+      const logMessages = s.logMessages.slice(-LOG_LINES_KEPT);
+      logMessages.push({ ...message, seq: s.logSeq + 1 });
+      return { logMessages, logSeq: s.logSeq + 1 };
+    }),
   clearLogs: () => set({ logMessages: [] }),
 
   addToast: (type, message) => {
