@@ -1,6 +1,7 @@
 #include "shell/app_shell.hpp"
 
 #include <csignal>
+#include <thread>
 
 #include <glib-unix.h>
 
@@ -8,6 +9,7 @@
 #include "context/identity.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/drag_script.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/origin.hpp"
 #include "shell/resize_border.hpp"
 #include "shell/script_reply.hpp"
@@ -204,23 +206,37 @@ void AppShell::create_main_window() {
                                    GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
-    if (GdkPixbuf* icon = load_icon(context_.assets); icon != nullptr) {
-        GList* icons = nullptr;
-        for (int size : kIconSizes) {
-            icons =
-                g_list_append(icons, gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_HYPER));
-        }
-        gtk_window_set_icon_list(window_, icons);
-        gtk_window_set_default_icon_list(icons);
-        g_list_free_full(icons, g_object_unref);
-        g_object_unref(icon);
-    }
+    give_icons_later();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     enable_resize_border(GTK_WIDGET(view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(&AppShell::on_window_destroy), this);
 
     webkit_web_view_load_uri(view_, start_uri(settings).c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void AppShell::give_icons_later() {
+    // Decoding and scaling the large picture takes tens of milliseconds: not before the first
+    // frame, and not on the main loop.
+    std::thread([this, assets = &context_.assets] {
+        GdkPixbuf* icon = load_icon(*assets);
+        if (icon == nullptr) {
+            return;
+        }
+        GList* icons = nullptr;
+        for (int size : kIconSizes) {
+            icons =
+                g_list_append(icons, gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_HYPER));
+        }
+        g_object_unref(icon);
+        run_on_main([this, icons] {
+            if (window_ != nullptr) {
+                gtk_window_set_icon_list(window_, icons);
+            }
+            gtk_window_set_default_icon_list(icons);
+            g_list_free_full(icons, g_object_unref);
+        });
+    }).detach();
 }
 
 void AppShell::release_identity() {

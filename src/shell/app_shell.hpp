@@ -76,6 +76,7 @@ class AppShell : public ShellOperations {
     // Gives up the single-instance identity before the program replaces itself.
     void release_identity();
     void request_exit(int code);
+    void give_icons_later();
     void deliver_events(const std::string& script, std::function<void()> done);
 
     const context::AppContext& context_;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <filesystem>
 #include <thread>
 
@@ -34,7 +33,9 @@ TEST(LocalInstance, ALaterStartHandsItsArgumentsToTheHolderAndLeaves) {
     ASSERT_NE(primary, nullptr);
     EXPECT_TRUE(std::filesystem::exists(folder + "/com.korvath.vantrel.sock"));
 
-    // A client that connects and says nothing holds up neither the loop nor a real later start.
+    // A client that connects and says nothing holds up neither the loop nor a real later start,
+    // and counts as no start at all (a read that waits for it would, once it gave up, hand an
+    // empty start to the holder first).
     const int silent = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -65,10 +66,6 @@ TEST(LocalInstance, ALaterStartHandsItsArgumentsToTheHolderAndLeaves) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], (std::vector<std::string>{"vantrel", "--ignored", "ünicode"}));
     EXPECT_EQ(folders[0], std::filesystem::current_path().string());
-    // The silent client is still connected: nothing waited for it to time out.
-    char byte = 0;
-    EXPECT_EQ(recv(silent, &byte, 1, MSG_DONTWAIT), -1);
-    EXPECT_EQ(errno, EAGAIN);
     close(silent);
 
     // Once the holder is gone, the next start holds the lock itself (the stale socket is

@@ -19,7 +19,7 @@ function EnginePill() {
   const ready = deps !== null && deps.ytdlp_installed && deps.ffmpeg_installed;
   return ready ? (
     <div
-      className="flex shrink-0 items-center gap-1.5 rounded-full border border-emerald-500/20 bg-emerald-500/10 px-2 py-0.5"
+      className="flex shrink-0 items-center gap-1.5 rounded-full border border-emerald-500/20 bg-emerald-500/10 px-1.5 py-0.5 lg:px-2"
       title="Çekirdek araçlar hazır (yt-dlp, ffmpeg)"
       data-engine="ready"
     >
@@ -28,7 +28,7 @@ function EnginePill() {
     </div>
   ) : (
     <div
-      className="flex shrink-0 items-center gap-1.5 rounded-full border border-amber-500/25 bg-amber-500/10 px-2 py-0.5"
+      className="flex shrink-0 items-center gap-1.5 rounded-full border border-amber-500/25 bg-amber-500/10 px-1.5 py-0.5 lg:px-2"
       title="Eksik bağımlılıklar var, Ayarlar sekmesine bakın"
       data-engine="missing"
     >
@@ -65,13 +65,13 @@ function TabBar() {
             onClick={() => setActiveTab(id)}
             aria-pressed={active}
             data-tab-button={id}
-            className={`flex shrink-0 items-center gap-0.5 rounded-md border px-1 py-1.5 text-[11px] font-medium whitespace-nowrap transition-colors lg:gap-1 lg:px-1.5 lg:text-xs ${
+            className={`flex shrink-0 items-center gap-0.5 rounded-md border px-[3px] py-1.5 text-[11px] font-medium whitespace-nowrap transition-colors lg:gap-1 lg:px-1.5 lg:text-xs ${
               active
                 ? 'border-teal-400/40 bg-teal-400/10 text-teal-300'
                 : 'border-transparent text-zinc-400 hover:bg-zinc-800/60 hover:text-zinc-200'
             }`}
           >
-            <Icon size={13} strokeWidth={2} className="lg:size-3.5" />
+            <Icon size={12} strokeWidth={2} className="lg:size-3.5" />
             <span className="hidden md:inline">{label}</span>
           </button>
         );
@@ -114,10 +114,10 @@ export function TitleBar() {
   return (
     <header className="app-drag-region flex h-12 shrink-0 items-center justify-between gap-1 border-b border-teal-500/20 bg-[#09090b]/85 px-1.5 backdrop-blur-md lg:gap-2 lg:px-2">
       {/* The brand and the engine pill hold no controls, so they drag the window too. */}
-      <div className="flex shrink-0 items-center gap-2">
-        <div className="flex items-center gap-2">
+      <div className="flex shrink-0 items-center gap-1.5 lg:gap-2">
+        <div className="flex items-center gap-1.5 lg:gap-2">
           <img src="/logo.png" alt="Vantrel Logo" className="h-7 w-7 rounded-md" draggable={false} />
-          <span className="bg-gradient-to-r from-teal-300 to-zinc-400 bg-clip-text text-[15px] font-bold whitespace-nowrap text-transparent">
+          <span className="bg-gradient-to-r from-teal-300 to-zinc-400 bg-clip-text text-sm font-bold lg:text-[15px] whitespace-nowrap text-transparent">
             Vantrel
           </span>
           <span className="rounded-full border border-teal-500/20 bg-teal-950/70 px-1.5 py-px font-mono text-[10px] whitespace-nowrap text-teal-300">
@@ -131,7 +131,7 @@ export function TitleBar() {
 
       <div className="app-no-drag flex shrink-0 items-center gap-0.5">
         <ThemeSwitch />
-        <div className="mx-1 h-5 w-px bg-zinc-700" />
+        <div className="mx-0.5 h-5 w-px bg-zinc-700 lg:mx-1" />
         {WINDOW_BUTTONS.map(({ title, icon, action, hover }) => (
           <button key={title} type="button" className={`${buttonBase} ${hover}`} title={title} onClick={windowAction(action)}>
             {icon}
