@@ -114,6 +114,9 @@ struct LocalInstance::Reader {
 
 LocalInstance::~LocalInstance() {
     for (Reader* reader : readers_) {
+        if (reader->timer != 0) {
+            g_source_remove(reader->timer);
+        }
         reader->owner = nullptr;  // the pending read ends cancelled and frees it
         g_cancellable_cancel(reader->cancel);
     }
@@ -161,8 +164,9 @@ void LocalInstance::on_read(GObject* stream, GAsyncResult* result, gpointer data
         return;
     }
     if (got > 0) {
-        reader->text.append(reader->buffer, static_cast<size_t>(got));
-        const bool line_ended = reader->text.find('\n') != std::string::npos;
+        const std::string_view chunk(reader->buffer, static_cast<size_t>(got));
+        reader->text.append(chunk);
+        const bool line_ended = chunk.find('\n') != std::string_view::npos;
         if (!line_ended && reader->text.size() <= kMaxMessageBytes) {
             read_more(reader);
             return;
