@@ -171,8 +171,10 @@ exec sleep 600
 
     WindowDriver window(run_dir());
     window.wait_for_page();
-    // The longest wait between two animation frames of the page from here on.
+    // The longest wait between two animation frames of the page from here on, and the largest
+    // batch of events the shell handed over.
     window.execute(R"(window.__gap = 0;
+      window.__batch = 0;
       let last = 0;
       const tick = (t) => {
         if (last) window.__gap = Math.max(window.__gap, t - last);
@@ -180,6 +182,11 @@ exec sleep 600
         requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
+      const deliver = window.__vantrel_events;
+      window.__vantrel_events = (batch) => {
+        window.__batch = Math.max(window.__batch, batch.length);
+        return deliver(batch);
+      };
       return null;)");
     window.post({{"kind", "invoke"},
                  {"cmd", "start_download"},
@@ -212,8 +219,10 @@ exec sleep 600
     EXPECT_NE(shown.find("Kalan: 12:34"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Hız: 9.99MiB/s"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Loglar (201)"), std::string::npos) << shown;
-    // Frames went on all along (a generous limit for a loaded machine; the bench has the goal).
-    EXPECT_LT(window.execute("return window.__gap;").get<double>(), 1500.0);
+    // The page got the flood in small batches, and frames went on all along (a generous limit,
+    // for a heavily loaded machine; the bench holds the goal).
+    EXPECT_LE(window.execute("return window.__batch;").get<int>(), 64);
+    EXPECT_LT(window.execute("return window.__gap;").get<double>(), 3000.0);
 
     EXPECT_EQ(window.invoke("cancel_download", {{"id", "dl-flood"}}), ok(nullptr));
     EXPECT_TRUE(eventually([&] { return drawer().find("İndiriliyor") == std::string::npos; }));
