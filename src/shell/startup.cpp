@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
+
 #include "context/identity.hpp"
 #include "lib.hpp"
 #include "services/config_service.hpp"
@@ -54,6 +56,9 @@ AppConfig startup_config() {
 }  // namespace
 
 void run() {
+    // WebKit's DMA-BUF renderer costs memory (about 5 MiB) and brings nothing to a view drawn
+    // without compositing. Set before any thread exists; a choice the user made stands.
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     // The state lives until the process ends; nothing frees it.
     auto* state = new AppState(startup_config());
     log("info", "APP", "Vantrel v" + std::string(context::kVersionText) + " başlatıldı");

@@ -208,7 +208,7 @@ nlohmann::json WindowDriver::bridge(const nlohmann::json& message) {
     return execute_async(
         "const done = arguments[arguments.length - 1];"
         "window.webkit.messageHandlers.vantrel.postMessage(arguments[0]).then("
-        "  (value) => done({ok: true, value: value === undefined ? null : value}),"
+        "  (text) => done({ok: true, value: JSON.parse(text)}),"
         "  (error) => done({ok: false, error: String(error && error.message)}));",
         {message});
 }

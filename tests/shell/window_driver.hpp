@@ -51,8 +51,8 @@ class WindowDriver {
     // `script` gets a callback as its last argument and answers by calling it.
     nlohmann::json execute_async(const std::string& script,
                                  nlohmann::json args = nlohmann::json::array());
-    // Posts one bridge message from the page: {"ok": true, "value": ...} or {"ok": false, "error":
-    // text}.
+    // Posts one bridge message from the page: {"ok": true, "value": ...} (the shell answers with
+    // JSON text) or {"ok": false, "error": text}.
     nlohmann::json bridge(const nlohmann::json& message);
     // Posts a message without waiting for its answer, for operations that may end the program
     // before the driver has read anything back.

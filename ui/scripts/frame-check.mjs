@@ -463,25 +463,18 @@ try {
       assert.ok(controls.x + controls.width <= 900, `window buttons end at ${controls.x + controls.width}`);
       const { scrollWidth, clientWidth } = await header.evaluate((el) => ({ scrollWidth: el.scrollWidth, clientWidth: el.clientWidth }));
       assert.ok(scrollWidth <= clientWidth, `title bar overflows: ${scrollWidth} > ${clientWidth}`);
-      // With wide fonts the tab strip scrolls sideways: the mouse wheel over it brings the last tab into view.
+      // All six labels fit without scrolling the tab strip, none under the window buttons.
       const nav = header.locator('nav');
-      const navBox = await nav.boundingBox();
-      await page.mouse.move(navBox.x + navBox.width / 2, navBox.y + navBox.height / 2);
-      await page.mouse.wheel(0, 600);
-      await page.waitForFunction(() => document.querySelector('header nav').scrollLeft > 0);
-      const last = await header.getByRole('button', { name: 'Ayarlar' }).boundingBox();
-      assert.ok(last.x + last.width <= navBox.x + navBox.width + 1, `"Ayarlar" ends at ${last.x + last.width}, strip at ${navBox.x + navBox.width}`);
-      // With wide fonts the tab strip scrolls sideways; every tab stays reachable.
-      for (const label of ['Tekli İndir', 'Ayarlar']) {
+      const overflow = await nav.evaluate((el) => el.scrollWidth - el.clientWidth);
+      assert.ok(overflow <= 0, `the tab strip overflows by ${overflow} px`);
+      for (const label of ['Tekli İndir', 'Oynatma Listesi', 'Toplu İndir', 'Kick Studio', 'Geçmiş', 'Ayarlar']) {
         const tab = header.getByRole('button', { name: label });
-        await tab.scrollIntoViewIfNeeded();
         assert.ok(await tab.getByText(label).isVisible(), label);
         const box = await tab.boundingBox();
         assert.ok(box.x + box.width <= controls.x + 1, `${label} runs under the window buttons`);
       }
       await header.getByRole('button', { name: 'Ayarlar' }).click();
       assert.equal(await page.locator('main [data-tab]').getAttribute('data-tab'), 'settings');
-      await header.getByRole('button', { name: 'Tekli İndir' }).scrollIntoViewIfNeeded();
     });
     await page.screenshot({ path: join(shotsDir, 'frame-900.png') });
     await page.close();
