@@ -150,7 +150,8 @@ function installBridge(setup) {
         postMessage(message) {
           state.messages.push(JSON.parse(JSON.stringify(message)));
           try {
-            return Promise.resolve(answer(message));
+            // Like the shell: every answer travels as JSON text.
+            return Promise.resolve(answer(message)).then((value) => JSON.stringify(value ?? null));
           } catch (err) {
             return Promise.reject(err);
           }
