@@ -194,12 +194,14 @@ export default async function settingsFlow({ check, openPage, release, held, con
       assert.ok(text.includes('İndiriliyor & Doğrulanıyor...'));
       assert.ok(text.includes('İndirme tamamlandığında uygulama otomatik olarak yeniden başlatılacaktır.'));
       assert.ok(!text.includes('Daha Sonra'));
-      assert.equal(await modal.getByTitle('Kapat').count(), 0);
+      assert.equal(await modal.locator('[data-update-close]').count(), 0);
+      assert.equal(await modal.locator('[data-update-bar]').evaluate((el) => el.style.width), '50%');
       assert.ok(await modal.getByRole('button', { name: 'Yükleniyor...' }).isDisabled());
       await page.screenshot({ path: join(shotsDir, 'update-installing.png') });
       await release(page, 'updater.download_and_install', 0, { error: 'İmza doğrulanamadı' });
       await modal.getByRole('button', { name: 'Şimdi Güncelle' }).waitFor();
       assert.ok((await modal.innerText()).includes('Daha Sonra'));
+      assert.equal(await modal.locator('[data-update-close]').count(), 1);
       assert.ok((await toastTexts(page)).some((t) => t.includes('Güncelleme yüklenirken hata oluştu: İmza doğrulanamadı')));
     });
 

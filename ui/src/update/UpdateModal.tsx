@@ -40,7 +40,7 @@ export function UpdateModal() {
             </div>
           </div>
           {!downloading && (
-            <button type="button" title="Kapat" onClick={close} className="rounded-md p-1 text-zinc-400 hover:bg-zinc-800">
+            <button type="button" data-update-close onClick={close} className="rounded-md p-1 text-zinc-400 hover:bg-zinc-800">
               <X size={16} />
             </button>
           )}
@@ -63,7 +63,8 @@ export function UpdateModal() {
             </div>
             <div className="h-2 overflow-hidden rounded-full bg-zinc-800">
               <div
-                className="h-full rounded-full bg-gradient-to-r from-teal-500 to-emerald-500 transition-[width]"
+                data-update-bar
+                className="h-full rounded-full bg-gradient-to-r from-teal-500 to-emerald-500"
                 style={{ width: `${percent}%` }}
               />
             </div>
