@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 
 #include "page_test.hpp"
 #include "services/checksum.hpp"
@@ -151,9 +152,27 @@ TEST_F(SettingsWindowTest, SavesResetsAfterTheQuestionAndCopiesTheReport) {
         << ::testing::PrintToString(toasts_seen(*window));
     const json report = window->invoke("get_diagnostic_report");
     ASSERT_EQ(report["ok"], true) << report.dump();
+    // The report names the moment it was made and the log's last lines, which may differ
+    // between the two; the rest must be the same.
+    const auto without_time = [](const std::string& text) {
+        std::istringstream lines(text);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("[SON SİSTEM")) {
+                break;
+            }
+            if (!line.starts_with("Zaman: ")) {
+                kept += line + "\n";
+            }
+        }
+        return kept;
+    };
     std::string copied;
-    EXPECT_TRUE(eventually([&] { return (copied = desktop_clipboard()) == report["value"]; }))
-        << copied;
+    EXPECT_TRUE(eventually([&] {
+        copied = desktop_clipboard();
+        return copied.find("Log Dizini: ") != std::string::npos &&
+               without_time(copied) == without_time(report["value"].get<std::string>());
+    })) << copied;
 }
 
 }  // namespace
