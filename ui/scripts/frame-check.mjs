@@ -9,7 +9,7 @@
 //   openPage(setup, size)  a fresh page with the recording bridge: { page, messages, emit, ... }
 //   release(page, cmd, i, outcome)  settles the i-th held call of cmd: { value } or { error }
 //   held(page, cmd)        the argument objects of the calls of cmd held so far
-//   config, readyTools, progress(status, extra), shotsDir, assert
+//   config, readyTools, progress(status, extra), shotsDir, assert, origin (the page server)
 // and setup (serialised into the page) may hold
 //   config, dependencies            answers of "get_config" and "check_dependencies"
 //   answers: { cmd: value }         answers of further commands (default null)
@@ -515,7 +515,7 @@ try {
       [cmd, index, outcome],
     );
   };
-  const kit = { check, openPage, release, held, config, readyTools, progress, shotsDir, assert };
+  const kit = { check, openPage, release, held, config, readyTools, progress, shotsDir, assert, origin };
   const flowsDir = join(uiDir, 'scripts', 'flows');
   const flowFiles = statSync(flowsDir, { throwIfNoEntry: false })?.isDirectory()
     ? readdirSync(flowsDir).filter((f) => f.endsWith('.mjs')).sort()
