@@ -11,6 +11,7 @@
 #include <glib.h>
 
 #include "context/identity.hpp"
+#include "context/tool_sources_build.hpp"
 #include "lib.hpp"
 #include "services/config_service.hpp"
 #include "services/logger_service.hpp"
@@ -61,6 +62,9 @@ void run() {
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     // The state lives until the process ends; nothing frees it.
     auto* state = new AppState(startup_config());
+    if (auto base = context::tool_release_base_override()) {
+        state->tool_release_bases = {*base, *base, *base};
+    }
     log("info", "APP", "Vantrel v" + std::string(context::kVersionText) + " başlatıldı");
 
     const auto* context = new context::AppContext(shell::build_context_on_own_thread());

@@ -64,6 +64,11 @@ class WindowDriver {
     // Primary-button pointer input at page coordinates: WebDriver "actions" of one mouse.
     void pointer(const nlohmann::json& steps);
 
+    // The text of the page's open alert, confirm or prompt dialog; empty while none is open.
+    std::optional<std::string> dialog_text();
+    // Answers the open dialog as its OK (`accept`) or Cancel button would.
+    void answer_dialog(bool accept);
+
     nlohmann::json window_rect();
     nlohmann::json set_window_rect(int width, int height);
 

@@ -16,6 +16,9 @@
 //   failures: { cmd: text }         commands that reject with text
 //   hold: [cmd, ...]                commands whose calls wait for release()
 //   folder                          the folder picker's answer (default null)
+//   shell: { op: value }            answers of further shell operations (default null)
+//   shellFailures: { op: text }     shell operations that reject with text
+//   holdShell: [op, ...]            shell operations whose calls wait for release() (by op)
 //   clipboard: { text } | { fail }  what reading the clipboard gives
 // The page's bridge state is window.__bridge (messages, held, clipboard).
 import assert from 'node:assert/strict';
@@ -119,6 +122,13 @@ function installBridge(setup) {
       if (m.op === 'window.maximize') state.maximized = true;
       if (m.op === 'window.unmaximize') state.maximized = false;
       if (m.op === 'dialog.open') return setup.folder ?? null;
+      if (setup.holdShell?.includes(m.op)) {
+        return new Promise((resolve, reject) => {
+          (state.held[m.op] ??= []).push({ args: m.args, resolve, reject });
+        });
+      }
+      if (setup.shellFailures && Object.hasOwn(setup.shellFailures, m.op)) throw new Error(setup.shellFailures[m.op]);
+      if (setup.shell && Object.hasOwn(setup.shell, m.op)) return setup.shell[m.op];
       return null;
     }
     if (setup.failAll) throw new Error(`Bulunamadı: ${m.cmd} yok`);
@@ -209,11 +219,11 @@ try {
   const toasts = page.locator('[data-toast]');
   const ops = async () => (await messages()).filter((m) => m.kind === 'shell').map((m) => m.op);
 
-  await check('start-up: ready first, the three loads, then the three subscriptions', async () => {
-    await page.waitForFunction(() => window.__bridge.messages.length >= 7);
-    const seen = (await messages()).map((m) => m.cmd ?? (m.op ? `${m.op}:${m.args.event}` : m.kind));
+  await check('start-up: ready first, the three loads and the update check, then the three subscriptions', async () => {
+    await page.waitForFunction(() => window.__bridge.messages.length >= 8);
+    const seen = (await messages()).map((m) => m.cmd ?? (m.op ? `${m.op}:${m.args.event ?? ''}` : m.kind));
     assert.deepEqual(seen, [
-      'ready', 'get_config', 'check_dependencies', 'get_history',
+      'ready', 'get_config', 'check_dependencies', 'get_history', 'updater.check:',
       'event.listen:download-progress', 'event.listen:download-log', 'event.listen:download-complete',
     ]);
   });

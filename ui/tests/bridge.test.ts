@@ -188,11 +188,13 @@ describe('frame start-up', () => {
       'get_config',
       'check_dependencies',
       'get_history',
+      'updater.check',
       'event.listen',
       'event.listen',
       'event.listen',
     ]);
     expect(bridge.shellOps()).toEqual([
+      'updater.check {}',
       'event.listen {"event":"download-progress"}',
       'event.listen {"event":"download-log"}',
       'event.listen {"event":"download-complete"}',

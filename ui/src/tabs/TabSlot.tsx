@@ -1,10 +1,12 @@
 import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
+import { SettingsTab } from './settings/SettingsTab';
 import { SingleDownloadTab } from './single/SingleDownloadTab';
 
 // One entry per tab view; a tab without a view shows an empty slot.
 const VIEWS: Partial<Record<TabId, ComponentType>> = {
   single: SingleDownloadTab,
+  settings: SettingsTab,
 };
 
 /** The place the active tab's view is drawn into. */
