@@ -1,8 +1,13 @@
 import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
+import { BatchTab } from './BatchTab';
+import { PlaylistTab } from './PlaylistTab';
 
 // One entry per tab view; a tab without a view shows an empty slot.
-const VIEWS: Partial<Record<TabId, ComponentType>> = {};
+const VIEWS: Partial<Record<TabId, ComponentType>> = {
+  playlist: PlaylistTab,
+  batch: BatchTab,
+};
 
 /** The place the active tab's view is drawn into. */
 export function TabSlot({ tab }: { tab: TabId }) {
