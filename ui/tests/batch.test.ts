@@ -50,7 +50,7 @@ afterEach(() => {
 const queue = (...states: BatchItemStatus[]): BatchQueueItem[] =>
   states.map((status, i) => ({ id: `batch-1765700000000-${i}`, url: `https://v.example.invalid/${i}`, status }));
 const startedIds = () => starts.map((s) => s.request.id);
-const cancels = () => bridge.messages.filter((m) => m.kind === 'invoke' && m.cmd === 'cancel_download').map((m) => (m as { args: { id: string } }).args.id);
+const cancels = () => bridge.messages.flatMap((m) => (m.kind === 'invoke' && m.cmd === 'cancel_download' ? [m.args.id] : []));
 const CANCELLED = 'İşlem kullanıcı tarafından iptal edildi';
 
 describe('adding lines', () => {

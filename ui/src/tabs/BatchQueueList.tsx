@@ -1,6 +1,7 @@
-// The batch queue as a scrolling table: position, address and a status badge per item. Rows are
-// memoised by item, so a status change redraws one row even in a queue of a thousand.
-import { memo } from 'react';
+// The batch queue as a scrolling table: position, address and a status badge per item. A queue
+// may hold thousands of addresses, so only the rows in view (and a few around them) exist, each
+// of fixed height and memoised by item: adding, starting and every status change stay cheap.
+import { memo, useState } from 'react';
 import { CircleAlert, CircleCheck, Clock, LoaderCircle, type LucideIcon } from 'lucide-react';
 import type { BatchItemStatus, BatchQueueItem } from '../store/batchSlice';
 
@@ -25,9 +26,18 @@ function StatusBadge({ status }: { status: BatchItemStatus }) {
   );
 }
 
+const ROW_HEIGHT = 36; // px, the height every row is drawn at
+const VIEW_HEIGHT = 288; // px, the list's largest height (18rem)
+const OVERSCAN = 6; // rows drawn beyond each edge of the view
+
 const QueueRow = memo(function QueueRow({ item, position }: { item: BatchQueueItem; position: number }) {
   return (
-    <li data-batch-item={item.id} data-status={item.status} className="flex items-center gap-3 px-4 py-2 text-sm">
+    <li
+      data-batch-item={item.id}
+      data-status={item.status}
+      style={{ top: (position - 1) * ROW_HEIGHT, height: ROW_HEIGHT }}
+      className="absolute inset-x-0 flex items-center gap-3 border-b border-zinc-800/70 px-4 text-sm"
+    >
       <span className="w-10 shrink-0 text-right font-mono text-xs text-zinc-500">{position}.</span>
       <span className="min-w-0 flex-1 truncate font-mono text-xs text-zinc-200" title={item.url}>
         {item.url}
@@ -36,6 +46,21 @@ const QueueRow = memo(function QueueRow({ item, position }: { item: BatchQueueIt
     </li>
   );
 });
+
+function QueueRows({ queue }: { queue: readonly BatchQueueItem[] }) {
+  const [scrollTop, setScrollTop] = useState(0);
+  const first = Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN);
+  const last = Math.min(queue.length, Math.ceil((scrollTop + VIEW_HEIGHT) / ROW_HEIGHT) + OVERSCAN);
+  return (
+    <div className="max-h-[18rem] overflow-y-auto" onScroll={(e) => setScrollTop(e.currentTarget.scrollTop)} data-batch-rows>
+      <ol className="relative" style={{ height: queue.length * ROW_HEIGHT }}>
+        {queue.slice(first, last).map((item, i) => (
+          <QueueRow key={item.id} item={item} position={first + i + 1} />
+        ))}
+      </ol>
+    </div>
+  );
+}
 
 export function BatchQueueList({ queue }: { queue: readonly BatchQueueItem[] }) {
   return (
@@ -49,11 +74,7 @@ export function BatchQueueList({ queue }: { queue: readonly BatchQueueItem[] }) 
           Henüz kuyruğa link eklenmedi. Yukarıdaki alana linkleri yapıştırın.
         </p>
       ) : (
-        <ol className="max-h-[18rem] divide-y divide-zinc-800/70 overflow-y-auto">
-          {queue.map((item, index) => (
-            <QueueRow key={item.id} item={item} position={index + 1} />
-          ))}
-        </ol>
+        <QueueRows queue={queue} />
       )}
     </section>
   );
