@@ -118,7 +118,8 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds ti
 }
 
 WindowDriver::WindowDriver(const std::filesystem::path& run_dir,
-                           const std::map<std::string, std::string>& env)
+                           const std::map<std::string, std::string>& env,
+                           const std::filesystem::path& program)
     : status_file_(run_dir / "exit-status") {
     const int port = free_port();
     driver_ = spawn({"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(port)}, env,
@@ -130,11 +131,14 @@ WindowDriver::WindowDriver(const std::filesystem::path& run_dir,
                     std::chrono::seconds(20))) {
         throw std::runtime_error("the web driver did not start");
     }
-    const nlohmann::json caps = {{"capabilities",
-                                  {{"alwaysMatch",
-                                    {{"webkitgtk:browserOptions",
-                                      {{"binary", VANTREL_RECORD_EXIT},
-                                       {"args", {status_file_.string(), VANTREL_PROGRAM}}}}}}}}};
+    const nlohmann::json caps = {
+        {"capabilities",
+         {{"alwaysMatch",
+           {{"webkitgtk:browserOptions",
+             {{"binary", VANTREL_RECORD_EXIT},
+              {"args",
+               {status_file_.string(),
+                program.empty() ? std::string(VANTREL_PROGRAM) : program.string()}}}}}}}}};
     const auto answer = request("POST", "/session", caps);
     session_ = answer.value("sessionId", "");
     if (session_.empty()) {
