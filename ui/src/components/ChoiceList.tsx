@@ -3,8 +3,8 @@
 // value itself stays held until the user picks an entry; picking the first entry then counts too.
 //
 //   <ChoiceList value={bitrate} options={BITRATES} onChange={setBitrate} label="Bit Hızı (Kalite)" />
-import { useId } from 'react';
 import { ChevronDown } from 'lucide-react';
+import { useId } from 'react';
 import { FieldLabel } from './Panel';
 
 export interface ChoiceOption {
@@ -26,15 +26,14 @@ export function ChoiceList({ value, options, onChange, label, disabled }: Choice
   return (
     <div>
       {label && <FieldLabel htmlFor={id}>{label}</FieldLabel>}
-      {/* Drawn by the page, not the toolkit: WebKitGTK paints a native select light grey with
-          the page's light text on it, unreadable. */}
       <div className="relative">
+        {/* Drawn by the page, not the toolkit: WebKitGTK's own look ignores the dark colours. */}
         <select
           id={id}
           value={value}
           disabled={disabled}
           onChange={(e) => onChange(e.target.value)}
-          className="w-full appearance-none rounded-lg border border-zinc-800 bg-zinc-950/70 py-2 pr-8 pl-3 text-sm text-zinc-100 outline-none focus:border-teal-500/60"
+          className="w-full appearance-none rounded-lg border border-zinc-800 bg-zinc-950/70 py-2 pr-8 pl-3 text-sm text-zinc-100 [color-scheme:dark] outline-none focus:border-teal-500/60 disabled:opacity-50"
         >
           {/* The held value as a hidden entry worded like the first one, so a pick of the real
               first entry is a change the select reports. */}
@@ -49,7 +48,7 @@ export function ChoiceList({ value, options, onChange, label, disabled }: Choice
             </option>
           ))}
         </select>
-        <ChevronDown size={16} className="pointer-events-none absolute top-1/2 right-2.5 -translate-y-1/2 text-zinc-400" />
+        <ChevronDown size={15} className="pointer-events-none absolute top-1/2 right-2.5 -translate-y-1/2 text-zinc-400" />
       </div>
     </div>
   );

@@ -2,9 +2,11 @@ import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
 import { BatchTab } from './BatchTab';
 import { PlaylistTab } from './PlaylistTab';
+import { SingleDownloadTab } from './single/SingleDownloadTab';
 
 // One entry per tab view; a tab without a view shows an empty slot.
 const VIEWS: Partial<Record<TabId, ComponentType>> = {
+  single: SingleDownloadTab,
   playlist: PlaylistTab,
   batch: BatchTab,
 };
