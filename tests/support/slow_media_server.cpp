@@ -25,6 +25,9 @@ std::string content_type(const fs::path& file) {
     if (ext == ".ts") {
         return "video/mp2t";
     }
+    if (ext == ".html") {
+        return "text/html; charset=utf-8";  // a page yt-dlp's generic extractor reads as a playlist
+    }
     return "video/mp4";
 }
 

@@ -2,6 +2,7 @@
 // holds its state, its actions and its kinds; a new concern adds a slice file and one line
 // here. Views read it as `useAppStore(selector)`, actions call `useAppStore.getState()`.
 import { create } from 'zustand';
+import { createBatchSlice, type BatchSlice } from './batchSlice';
 import { createDownloadsSlice, type DownloadsSlice } from './downloadsSlice';
 import { createHistorySlice, type HistorySlice } from './historySlice';
 import { createNavigationSlice, type NavigationSlice } from './navigationSlice';
@@ -14,7 +15,7 @@ export type { LogLine } from './downloadsSlice';
 export type { Toast, ToastType } from './toastSlice';
 export { TOAST_LIFETIME_MS } from './toastSlice';
 
-export type AppState = NavigationSlice & SettingsSlice & HistorySlice & DownloadsSlice & ToastSlice & UpdateSlice;
+export type AppState = NavigationSlice & SettingsSlice & HistorySlice & DownloadsSlice & ToastSlice & UpdateSlice & BatchSlice;
 
 export const useAppStore = create<AppState>()((...a) => ({
   ...createNavigationSlice(...a),
@@ -23,4 +24,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createDownloadsSlice(...a),
   ...createToastSlice(...a),
   ...createUpdateSlice(...a),
+  ...createBatchSlice(...a),
 }));

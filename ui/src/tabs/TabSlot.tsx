@@ -1,11 +1,15 @@
 import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
+import { BatchTab } from './BatchTab';
+import { PlaylistTab } from './PlaylistTab';
 import { SettingsTab } from './settings/SettingsTab';
 import { SingleDownloadTab } from './single/SingleDownloadTab';
 
 // One entry per tab view; a tab without a view shows an empty slot.
 const VIEWS: Partial<Record<TabId, ComponentType>> = {
   single: SingleDownloadTab,
+  playlist: PlaylistTab,
+  batch: BatchTab,
   settings: SettingsTab,
 };
 

@@ -1,0 +1,63 @@
+// The batch list: its queue, the format chosen for it and the state of its one run. Kept in the
+// store, not in the tab, so a run goes on being shown (and can be stopped) after the user has
+// looked at another tab and come back. The loop itself lives in tabs/batchRun.ts.
+import type { StateCreator } from 'zustand';
+import type { MediaType } from '../api/types';
+import type { AppState } from './useAppStore';
+
+export type BatchItemStatus = 'pending' | 'downloading' | 'completed' | 'error';
+
+export interface BatchQueueItem {
+  id: string;
+  url: string;
+  status: BatchItemStatus;
+}
+
+/**
+ * "stopping": the user has stopped the run, whose current download has not answered yet; a new
+ * run waits for it, so two runs never send the same item.
+ */
+export type BatchRunState = 'idle' | 'running' | 'stopping';
+
+/** The marks one run reads while it goes on; never drawn, each run has its own. */
+export interface BatchRunMarks {
+  stop: boolean;
+  /** The item being downloaded and its runDownload promise, for the stop's cancel. */
+  current: { id: string; settled: Promise<unknown> } | null;
+}
+
+export interface BatchSlice {
+  batchQueue: BatchQueueItem[];
+  batchMediaType: MediaType;
+  batchVideoQuality: string;
+  batchRunState: BatchRunState;
+  batchRun: BatchRunMarks | null;
+  setBatchMediaType(type: MediaType): void;
+  setBatchVideoQuality(quality: string): void;
+  appendBatchItems(items: BatchQueueItem[]): void;
+  clearBatchQueue(): void;
+  /** Applied by id, so items added meanwhile are kept; an id no longer queued changes nothing. */
+  setBatchItemStatus(id: string, status: BatchItemStatus): void;
+  setBatchRun(run: BatchRunMarks | null, state: BatchRunState): void;
+}
+
+export const createBatchSlice: StateCreator<AppState, [], [], BatchSlice> = (set) => ({
+  batchQueue: [],
+  batchMediaType: 'video',
+  batchVideoQuality: 'best',
+  batchRunState: 'idle',
+  batchRun: null,
+  setBatchMediaType: (type) => set({ batchMediaType: type }),
+  setBatchVideoQuality: (quality) => set({ batchVideoQuality: quality }),
+  appendBatchItems: (items) => set((s) => ({ batchQueue: [...s.batchQueue, ...items] })),
+  clearBatchQueue: () => set({ batchQueue: [] }),
+  setBatchItemStatus: (id, status) =>
+    set((s) => {
+      const index = s.batchQueue.findIndex((item) => item.id === id);
+      if (index < 0 || s.batchQueue[index].status === status) return s;
+      const batchQueue = s.batchQueue.slice();
+      batchQueue[index] = { ...batchQueue[index], status };
+      return { batchQueue };
+    }),
+  setBatchRun: (run, state) => set({ batchRun: run, batchRunState: state }),
+});

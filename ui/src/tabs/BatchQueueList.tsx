@@ -1,0 +1,81 @@
+// The batch queue as a scrolling table: position, address and a status badge per item. A queue
+// may hold thousands of addresses, so only the rows in view (and a few around them) exist, each
+// of fixed height and memoised by item: adding, starting and every status change stay cheap.
+import { memo, useState } from 'react';
+import { CircleAlert, CircleCheck, Clock, LoaderCircle, type LucideIcon } from 'lucide-react';
+import type { BatchItemStatus, BatchQueueItem } from '../store/batchSlice';
+
+const BADGES: Record<BatchItemStatus, { text: string; icon: LucideIcon; className: string }> = {
+  pending: { text: 'Bekliyor', icon: Clock, className: 'border-zinc-700 bg-zinc-800/60 text-zinc-400' },
+  downloading: {
+    text: 'İndiriliyor',
+    icon: LoaderCircle,
+    className: 'animate-pulse border-teal-500/40 bg-teal-500/10 text-teal-300',
+  },
+  completed: { text: 'Tamamlandı', icon: CircleCheck, className: 'border-emerald-500/40 bg-emerald-500/10 text-emerald-300' },
+  error: { text: 'Hata', icon: CircleAlert, className: 'border-rose-500/40 bg-rose-500/10 text-rose-300' },
+};
+
+function StatusBadge({ status }: { status: BatchItemStatus }) {
+  const { text, icon: Icon, className } = BADGES[status];
+  return (
+    <span className={`flex shrink-0 items-center gap-1 rounded-full border px-2 py-0.5 text-[11px] font-semibold ${className}`}>
+      <Icon size={12} className={status === 'downloading' ? 'animate-spin' : undefined} />
+      {text}
+    </span>
+  );
+}
+
+const ROW_HEIGHT = 36; // px, the height every row is drawn at
+const VIEW_HEIGHT = 288; // px, the list's largest height (18rem)
+const OVERSCAN = 6; // rows drawn beyond each edge of the view
+
+const QueueRow = memo(function QueueRow({ item, position }: { item: BatchQueueItem; position: number }) {
+  return (
+    <li
+      data-batch-item={item.id}
+      data-status={item.status}
+      style={{ top: (position - 1) * ROW_HEIGHT, height: ROW_HEIGHT }}
+      className="absolute inset-x-0 flex items-center gap-3 border-b border-zinc-800/70 px-4 text-sm"
+    >
+      <span className="w-10 shrink-0 text-right font-mono text-xs text-zinc-500">{position}.</span>
+      <span className="min-w-0 flex-1 truncate font-mono text-xs text-zinc-200" title={item.url}>
+        {item.url}
+      </span>
+      <StatusBadge status={item.status} />
+    </li>
+  );
+});
+
+function QueueRows({ queue }: { queue: readonly BatchQueueItem[] }) {
+  const [scrollTop, setScrollTop] = useState(0);
+  const first = Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN);
+  const last = Math.min(queue.length, Math.ceil((scrollTop + VIEW_HEIGHT) / ROW_HEIGHT) + OVERSCAN);
+  return (
+    <div className="max-h-[18rem] overflow-y-auto" onScroll={(e) => setScrollTop(e.currentTarget.scrollTop)} data-batch-rows>
+      <ol className="relative" style={{ height: queue.length * ROW_HEIGHT }}>
+        {queue.slice(first, last).map((item, i) => (
+          <QueueRow key={item.id} item={item} position={first + i + 1} />
+        ))}
+      </ol>
+    </div>
+  );
+}
+
+export function BatchQueueList({ queue }: { queue: readonly BatchQueueItem[] }) {
+  return (
+    <section className="glass-panel overflow-hidden rounded-2xl" data-batch-queue>
+      <div className="flex items-center justify-between border-b border-zinc-800 px-4 py-3 text-sm font-semibold text-zinc-200">
+        <span>Kuyruktaki Bağlantılar ({queue.length})</span>
+        <span className="text-xs font-medium text-zinc-400">Durum</span>
+      </div>
+      {queue.length === 0 ? (
+        <p className="px-4 py-8 text-center text-sm text-zinc-500 italic">
+          Henüz kuyruğa link eklenmedi. Yukarıdaki alana linkleri yapıştırın.
+        </p>
+      ) : (
+        <QueueRows queue={queue} />
+      )}
+    </section>
+  );
+}
