@@ -97,13 +97,18 @@ void Bridge::invoke(const json& message, const ReplyPtr& reply) {
     }
     const json* args = member(message, "args");
     json call_args = args != nullptr && !args->is_null() ? *args : json::object();
-    const bool known = commands_.dispatch(*name, std::move(call_args), [reply](CommandAnswer a) {
-        if (a) {
-            reply->resolve(std::move(*a));
-        } else {
-            reply->reject(std::move(a.error()));
-        }
-    });
+    // The answer waits for the events the command emitted before it (a download's last
+    // progress and "download-complete" come before the answer of "start_download").
+    const bool known =
+        commands_.dispatch(*name, std::move(call_args), [this, reply](CommandAnswer a) {
+            events_.after_emitted([reply, a = std::move(a)]() mutable {
+                if (a) {
+                    reply->resolve(std::move(*a));
+                } else {
+                    reply->reject(std::move(a.error()));
+                }
+            });
+        });
     if (!known) {
         reply->reject(command_not_found_text(*name));
     }

@@ -63,6 +63,27 @@ void EventHub::emit(std::string_view event, std::string payload_json) {
     schedule_locked();
 }
 
+void EventHub::after_emitted(std::function<void()> then) {
+    {
+        std::lock_guard lock(mutex_);
+        const uint64_t until = first_seq_ + pending_.size();
+        if (ready_ && until > handed_over_) {
+            waiters_.emplace_back(until, std::move(then));
+            return;
+        }
+    }
+    then();
+}
+
+std::vector<std::function<void()>> EventHub::due_waiters_locked() {
+    std::vector<std::function<void()>> due;
+    while (!waiters_.empty() && (!ready_ || waiters_.front().first <= handed_over_)) {
+        due.push_back(std::move(waiters_.front().second));
+        waiters_.pop_front();
+    }
+    return due;
+}
+
 void EventHub::schedule_locked() {
     if (scheduled_ != nullptr || !ready_ || in_flight_ || pending_.empty()) {
         return;  // a batch is on its way, or the page cannot take one yet
@@ -85,6 +106,7 @@ void EventHub::flush() {
     std::string items;
     size_t count = 0;
     uint64_t generation = 0;
+    std::vector<std::function<void()>> due;
     {
         std::lock_guard lock(mutex_);
         if (scheduled_ != nullptr) {
@@ -116,11 +138,20 @@ void EventHub::flush() {
             ++count;
         }
         if (items.empty()) {
-            return;
+            handed_over_ = first_seq_;
+            due = due_waiters_locked();
+        } else {
+            in_flight_ = true;
+            in_flight_end_ = first_seq_;
+            last_batch_us_ = g_get_monotonic_time();
+            generation = generation_;
         }
-        in_flight_ = true;
-        last_batch_us_ = g_get_monotonic_time();
-        generation = generation_;
+    }
+    for (auto& then : due) {
+        then();
+    }
+    if (items.empty()) {
+        return;  // the loop above emptied the queue: nothing went to the page
     }
     items += "]";
     deliver_("window.__vantrel_events&&window.__vantrel_events(" + items + ");",
@@ -132,12 +163,20 @@ void EventHub::flush() {
 }
 
 void EventHub::delivered(uint64_t generation) {
-    std::lock_guard lock(mutex_);
-    if (generation != generation_) {
-        return;  // a batch for a document that is gone
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard lock(mutex_);
+        if (generation != generation_) {
+            return;  // a batch for a document that is gone
+        }
+        in_flight_ = false;
+        handed_over_ = in_flight_end_;
+        due = due_waiters_locked();
+        schedule_locked();
     }
-    in_flight_ = false;
-    schedule_locked();
+    for (auto& then : due) {
+        then();
+    }
 }
 
 void EventHub::listen(const std::string& event) {
@@ -158,11 +197,18 @@ void EventHub::set_ready() {
 }
 
 void EventHub::reset_page() {
-    std::lock_guard lock(mutex_);
-    ready_ = false;
-    in_flight_ = false;
-    ++generation_;
-    listeners_.clear();
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard lock(mutex_);
+        ready_ = false;
+        in_flight_ = false;
+        ++generation_;
+        listeners_.clear();
+        due = due_waiters_locked();  // answers for a document that is gone wait for nothing
+    }
+    for (auto& then : due) {
+        then();
+    }
 }
 
 }  // namespace vantrel::shell

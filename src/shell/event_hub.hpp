@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <glib.h>
 
@@ -43,6 +45,12 @@ class EventHub : public EventEmitter {
 
     void emit(std::string_view event, std::string payload_json) override;
 
+    // Runs `then` (from any thread) once every event emitted before this call has reached the
+    // page, been merged away or found no listener; at once when nothing is waiting or the page
+    // is not ready. A command's answer goes this way: the core emits "download-complete" before
+    // it answers "start_download", and the page must see them in that order.
+    void after_emitted(std::function<void()> then);
+
     // Main thread only.
     void listen(const std::string& event);
     void unlisten(const std::string& event);
@@ -62,6 +70,8 @@ class EventHub : public EventEmitter {
     static gboolean flush_source(gpointer self);
     void flush();
     void delivered(uint64_t generation);
+    // Takes the waiters whose events have all been handed over; the caller runs them unlocked.
+    std::vector<std::function<void()>> due_waiters_locked();
 
     Deliver deliver_;
     GMainContext* context_;
@@ -78,7 +88,10 @@ class EventHub : public EventEmitter {
     bool ready_ = false;
     bool in_flight_ = false;    // a batch the page has not run yet
     gint64 last_batch_us_ = 0;  // monotonic time of the last batch handed over
-    uint64_t generation_ = 0;   // one per document
+    uint64_t handed_over_ = 0;  // entries before this one have reached the page or are gone
+    uint64_t in_flight_end_ = 0;
+    std::deque<std::pair<uint64_t, std::function<void()>>> waiters_;  // (entries before, then)
+    uint64_t generation_ = 0;                                         // one per document
 
     // Main thread only.
     std::unordered_map<std::string, int> listeners_;

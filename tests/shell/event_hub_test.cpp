@@ -225,5 +225,29 @@ TEST_F(EventHubTest, ANewDocumentStartsUnreadyAndListensToNothing) {
     EXPECT_EQ(batches()[0], std::vector<std::string>{R"(download-log="held")"});
 }
 
+TEST_F(EventHubTest, AnAnswerWaitsForTheEventsEmittedBeforeIt) {
+    std::vector<std::string> order;
+    hub_->after_emitted([&] { order.push_back("answer before the page is ready"); });
+    hub_->listen("download-complete");
+    hub_->set_ready();
+    hold_ = true;
+    hub_->emit("download-complete", R"({"id":"dl-1"})");
+    hub_->after_emitted([&] { order.push_back("answer"); });
+    turn();
+    ASSERT_EQ(held_.size(), 1u);
+    EXPECT_EQ(order, std::vector<std::string>{"answer before the page is ready"});
+    held_.front()();  // the page has run the batch
+    EXPECT_EQ(order, (std::vector<std::string>{"answer before the page is ready", "answer"}));
+
+    // Events nobody listens to hold nothing up once they are passed over.
+    hub_->emit("dep-install-progress", "{}");
+    hub_->after_emitted([&] { order.push_back("unheard"); });
+    EXPECT_EQ(order.size(), 2u);
+    turn();
+    EXPECT_EQ(order.back(), "unheard");
+    hub_->after_emitted([&] { order.push_back("nothing waiting"); });
+    EXPECT_EQ(order.back(), "nothing waiting");
+}
+
 }  // namespace
 }  // namespace vantrel::shell

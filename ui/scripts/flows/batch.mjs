@@ -113,6 +113,10 @@ export default async function batchFlow({ check, openPage, release, held, config
   await page.setViewportSize({ width: 1040, height: 720 });
 
   await check('batch: stop cancels the current item, shows the queue stopping, and the item goes back', async () => {
+    // The end toast of the run before may still be on screen; this check looks for a new one.
+    await page.waitForFunction(
+      () => ![...document.querySelectorAll('[data-toast]')].some((t) => t.textContent.includes('Toplu indirme kuyruğu tamamlandı')),
+    );
     const current = (await startedIds()).at(-1);
     await tab.getByRole('button', { name: /^Kuyruğu Durdur/ }).click();
     await toasts.filter({ hasText: 'Toplu indirme durduruldu' }).waitFor();
