@@ -127,11 +127,13 @@ TEST_F(DataFiles, DISABLED_SaveBothFiles) {
 TEST_F(DataFiles, ASaveIsFlushedBeforeAndAfterTheRename) {
     const fs::path trace = root() / "trace.txt";
     const std::string command =
-        "strace -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o '" +
+        // LeakSanitizer cannot stop a traced process to look for leaks.
+        "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e "
+        "trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o '" +
         trace.string() + "' /proc/" + std::to_string(::getpid()) +
         "/exe --gtest_also_run_disabled_tests --gtest_filter=DataFiles.DISABLED_SaveBothFiles "
         ">/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "strace is needed for this test";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "the traced save failed (strace is needed)";
     const std::string text = read_file(trace);
     for (const std::string stem : {"config", "history"}) {
         SCOPED_TRACE(stem);

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -26,6 +28,35 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+
+// The start time of a process (field 22 of /proc/<pid>/stat), empty when it has gone: with
+// the pid it names one process even after the pid has been reused by another.
+std::string start_time(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return {};
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    return field;
+}
+
+// Waits until the process that had `started` as its start time no longer runs.
+bool wait_until_ended(pid_t pid, const std::string& started, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (testing::process_running(pid) && start_time(pid) == started) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
 
 std::string process_name(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
@@ -82,9 +113,9 @@ class RealDownload : public testing::TempDataDir {
         return complete.empty() ? json() : json::parse(complete[0].payload);
     }
 
-    // The registered yt-dlp and its descendants as they are now.
-    std::set<pid_t> tree() const {
-        std::set<pid_t> pids;
+    // The registered yt-dlp and its descendants as they are now, with their start times.
+    std::map<pid_t, std::string> tree() const {
+        std::map<pid_t, std::string> pids;
         std::optional<uint32_t> pid;
         {
             std::lock_guard lock(registry_->mutex);
@@ -93,18 +124,18 @@ class RealDownload : public testing::TempDataDir {
             }
         }
         if (pid) {
-            pids.insert(static_cast<pid_t>(*pid));
+            pids[static_cast<pid_t>(*pid)] = start_time(static_cast<pid_t>(*pid));
             for (pid_t d : platform::find_descendants(static_cast<pid_t>(*pid))) {
-                pids.insert(d);
+                pids[d] = start_time(d);
             }
         }
         return pids;
     }
 
-    // Waits (up to a minute) for `ready`, checking it every 50 ms.
+    // Waits (up to two minutes, for a loaded machine) for `ready`, checking it every 50 ms.
     template <class Ready>
     static bool wait_for(Ready ready) {
-        for (int i = 0; i < 1200; ++i) {
+        for (int i = 0; i < 2400; ++i) {
             if (ready()) {
                 return true;
             }
@@ -124,15 +155,16 @@ class RealDownload : public testing::TempDataDir {
 
     // Cancels, waits for the answer and checks that the cancellation ended every process the
     // download had and wrote its log line.
-    void cancel_and_check(std::future<Result<void>>& running, const std::set<pid_t>& pids) {
+    void cancel_and_check(std::future<Result<void>>& running,
+                          const std::map<pid_t, std::string>& pids) {
         ASSERT_FALSE(pids.empty());
         ASSERT_TRUE(cancel_download(*registry_, "dl-e2e"));
         auto result = running.get();
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
         EXPECT_EQ(progress("cancelled").size(), 1u);
-        for (pid_t pid : pids) {
-            EXPECT_TRUE(testing::wait_until_gone(pid, 5s)) << pid << " " << process_name(pid);
+        for (const auto& [pid, started] : pids) {
+            EXPECT_TRUE(wait_until_ended(pid, started, 5s)) << pid << " " << process_name(pid);
         }
         EXPECT_THAT(read_file(data_dir() / "logs" / "vantrel.log"),
                     ::testing::HasSubstr("[WARN] [DOWNLOAD] İndirme kullanıcı tarafından iptal "
@@ -265,7 +297,7 @@ TEST_F(RealDownload, CancellingRemovesTheDownloadsPartialFiles) {
         auto running = std::async(std::launch::async, [&] {
             return execute_download(events_, request(server.url(c.file)), config_, registry_);
         });
-        std::set<pid_t> pids;
+        std::map<pid_t, std::string> pids;
         ASSERT_TRUE(wait_for([&] {
             const std::string text = console_text();
             size_t seen = 0;
@@ -298,12 +330,12 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
         auto running = std::async(std::launch::async, [&] {
             return execute_download(events_, request(stream.url()), config_, registry_);
         });
-        std::set<pid_t> pids;
+        std::map<pid_t, std::string> pids;
         bool ffmpeg = false;
         ASSERT_TRUE(wait_for([&] {
             pids = tree();
             ffmpeg = std::any_of(pids.begin(), pids.end(),
-                                 [](pid_t p) { return process_name(p) == "ffmpeg"; });
+                                 [](const auto& p) { return process_name(p.first) == "ffmpeg"; });
             std::error_code ec;
             return ffmpeg && !progress("live_recording").empty() &&
                    fs::file_size(out_ / "live.mp4.part", ec) > 0 && !ec;
@@ -314,7 +346,7 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
         cancel_and_check(running, pids);
 
         const std::vector<std::string> left = listing();
-        ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
+        ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left) << "\n" << console_text();
         const fs::path kept = out_ / left[0];
         EXPECT_THAT(left[0], ::testing::StartsWith("live.mp4"));
         EXPECT_THAT(read_file(data_dir() / "logs" / "vantrel.log"),
@@ -323,7 +355,7 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
             "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", kept.string()};
         auto probe = platform::run_and_collect("ffprobe", probe_args, 60s);
         ASSERT_TRUE(probe);
-        EXPECT_TRUE(probe->status.success()) << probe->err;
+        EXPECT_TRUE(probe->status.success()) << probe->err << "\n" << console_text();
         EXPECT_GT(std::atof(probe->out.c_str()), 0.0) << probe->out;
     }
 }
