@@ -1,40 +1,15 @@
 #include "context/app_context.hpp"
 
-#include <charconv>
-
 #include <glib.h>
 
 #include "context/identity.hpp"
+#include "update/release_manifest.hpp"
 
 namespace vantrel::context {
 
-namespace {
-
-bool read_number(std::string_view text, unsigned& out) {
-    if (text.empty() || (text.size() > 1 && text.front() == '0')) {
-        return false;
-    }
-    const auto* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
-}  // namespace
-
-Result<SemanticVersion> parse_semantic_version(std::string_view text) {
-    SemanticVersion version;
-    const auto first = text.find('.');
-    const auto second = first == std::string_view::npos ? first : text.find('.', first + 1);
-    if (second == std::string_view::npos || !read_number(text.substr(0, first), version.major) ||
-        !read_number(text.substr(first + 1, second - first - 1), version.minor) ||
-        !read_number(text.substr(second + 1), version.patch)) {
-        return fail(AppError::invalid_input("not a semantic version: " + std::string(text)));
-    }
-    return version;
-}
-
-Result<UpdaterSettings> make_updater_settings(std::string endpoint, std::string pubkey) {
-    if (!endpoint.starts_with("https://")) {
+Result<UpdaterSettings> make_updater_settings(std::string endpoint, std::string pubkey,
+                                              bool allow_loopback_http) {
+    if (!endpoint.empty() && !update::update_address_allowed(endpoint, allow_loopback_http)) {
         return fail(AppError::invalid_input("updater endpoint is not HTTPS: " + endpoint));
     }
     if (!pubkey.empty()) {
@@ -48,7 +23,11 @@ Result<UpdaterSettings> make_updater_settings(std::string endpoint, std::string 
             return fail(AppError::invalid_input("updater public key is not a minisign key"));
         }
     }
-    return UpdaterSettings{{std::move(endpoint)}, std::move(pubkey)};
+    std::vector<std::string> endpoints;
+    if (!endpoint.empty()) {
+        endpoints.push_back(std::move(endpoint));
+    }
+    return UpdaterSettings{std::move(endpoints), std::move(pubkey), allow_loopback_http};
 }
 
 Result<AppContext> build_app_context() {
@@ -56,7 +35,9 @@ Result<AppContext> build_app_context() {
     if (!version) {
         return fail(version.error());
     }
-    auto updater = make_updater_settings(VANTREL_UPDATER_ENDPOINT, VANTREL_UPDATER_PUBKEY);
+    auto build = updater_build_settings();
+    auto updater =
+        make_updater_settings(std::move(build.endpoint), std::move(build.pubkey), build.test_build);
     if (!updater) {
         return fail(updater.error());
     }

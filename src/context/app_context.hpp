@@ -7,30 +7,36 @@
 #include "context/permissions.hpp"
 #include "context/window_settings.hpp"
 #include "error.hpp"
+#include "util/semantic_version.hpp"
 
 namespace vantrel::context {
 
-struct SemanticVersion {
-    unsigned major = 0;
-    unsigned minor = 0;
-    unsigned patch = 0;
-
-    auto operator<=>(const SemanticVersion&) const = default;
-};
-
-// "MAJOR.MINOR.PATCH" with decimal numbers and nothing else.
-Result<SemanticVersion> parse_semantic_version(std::string_view text);
+using ::vantrel::parse_semantic_version;
+using ::vantrel::SemanticVersion;
 
 // Where the updater looks for a new release and the key its signatures must verify against.
 // Both are build settings: no update server exists in this tree's own build.
 struct UpdaterSettings {
-    std::vector<std::string> endpoints;
+    std::vector<std::string> endpoints;  // empty when none was set
     std::string pubkey;  // Base64 of a two-line minisign public key; empty when none was set
+    bool allow_loopback_http = false;  // test builds only: their update server is on loopback
 };
 
-// Checks the build's updater settings: HTTPS endpoints, and a key that decodes to a minisign
-// public key text (a comment line, then the key line).
-Result<UpdaterSettings> make_updater_settings(std::string endpoint, std::string pubkey);
+// Checks the build's updater settings: an HTTPS endpoint (or none), and a key that decodes to a
+// minisign public key text (a comment line, then the key line). Test builds may name an
+// "http:" endpoint on the loopback host.
+Result<UpdaterSettings> make_updater_settings(std::string endpoint, std::string pubkey,
+                                              bool allow_loopback_http = false);
+
+// The updater's endpoint and key as this executable was built with them. Defined apart from
+// the shell (context/updater_build.cpp), once for the program and once for its test build,
+// which alone reads them from its environment and accepts a loopback server.
+struct UpdaterBuildSettings {
+    std::string endpoint;
+    std::string pubkey;
+    bool test_build = false;
+};
+UpdaterBuildSettings updater_build_settings();
 
 // Everything the shell needs before it can start, decided at build time.
 struct AppContext {

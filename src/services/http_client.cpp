@@ -16,9 +16,40 @@ void init_curl_once() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t append_body(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+struct StreamState {
+    CURL* handle = nullptr;
+    const HttpStreamSink* sink = nullptr;
+    bool started = false;
+};
+
+// Tells the sink about the response once, before its first chunk (or after an empty body).
+bool start_once(StreamState& state) {
+    if (state.started) {
+        return true;
+    }
+    state.started = true;
+    long status = 0;
+    curl_easy_getinfo(state.handle, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(state.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    const auto known =
+        length >= 0 ? std::optional<uint64_t>(static_cast<uint64_t>(length)) : std::nullopt;
+    if (state.sink->on_start && !state.sink->on_start(status, known)) {
+        return false;
+    }
+    return true;
+}
+
+size_t pass_chunk(char* data, size_t size, size_t count, void* user) {
+    auto& state = *static_cast<StreamState*>(user);
+    const size_t length = size * count;
+    if (!start_once(state)) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (state.sink->on_data && !state.sink->on_data(std::string_view(data, length))) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return length;
 }
 
 struct SlistDeleter {
@@ -173,29 +204,47 @@ void HttpClient::release(void* handle) {
 }
 
 Result<HttpResponse> HttpClient::get(const HttpRequest& request) {
+    HttpResponse response;
+    const HttpStreamSink sink{
+        .on_start = {},
+        .on_data =
+            [&response](std::string_view chunk) {
+                response.body.append(chunk);
+                return true;
+            },
+    };
+    auto status = stream(request, sink);
+    if (!status) {
+        return fail(status.error());
+    }
+    response.status = *status;
+    return response;
+}
+
+Result<long> HttpClient::stream(const HttpRequest& request, const HttpStreamSink& sink) {
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     for (const auto& [name, value] : request.headers) {
         headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
     }
 
-    HttpResponse response;
     char error_buffer[CURL_ERROR_SIZE] = {};
     CURL* c = static_cast<CURL*>(handle_.get());
+    StreamState state{c, &sink};
     // Options of the previous request (pointers into its frame included) must not leak into
     // this one; open connections stay.
     curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.max_redirects);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, request.protocols.c_str());
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, request.protocols.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     if (request.offer_compression) {
         curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     }
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, pass_chunk);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &state);
     if (!request.user_agent.empty()) {
         curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
     }
@@ -205,14 +254,23 @@ Result<HttpResponse> HttpClient::get(const HttpRequest& request) {
     if (request.timeout) {
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
     }
+    if (request.stall_timeout) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(request.stall_timeout->count()));
+    }
 
     const CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_OK && !start_once(state)) {
+        return fail(AppError::network("aktarım durduruldu"));
+    }
     if (code != CURLE_OK) {
         std::string text = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
         return fail(AppError::network(std::move(text)));
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
-    return response;
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    return status;
 }
 
 Result<HttpResponse> http_get(const HttpRequest& request) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,20 @@ struct HttpRequest {
     long max_redirects = 10;
     // Sends Accept-Encoding with every encoding the client can decode, and decodes the answer.
     bool offer_compression = true;
+    // Schemes the request and its redirects may use (libcurl's comma-separated list).
+    std::string protocols = "http,https";
+    // Gives up when not a byte has arrived for this long; none means wait as long as it takes.
+    std::optional<std::chrono::seconds> stall_timeout;
+};
+
+// Where a streamed body goes. Either callback may stop the transfer by answering false; the
+// exchange then fails with the client's "write" error, so the sink keeps its own reason.
+struct HttpStreamSink {
+    // Once, before any data: the final response's status and its length when the server gave
+    // one (also for an empty body).
+    std::function<bool(long status, std::optional<uint64_t> length)> on_start;
+    // Every chunk of the body as it arrives.
+    std::function<bool(std::string_view chunk)> on_data;
 };
 
 struct HttpResponse {
@@ -37,6 +53,10 @@ class HttpClient {
     // GET with redirects followed. Any status is a response; only a failed exchange is an error
     // (`Network` carrying the client's own error text).
     Result<HttpResponse> get(const HttpRequest& request);
+
+    // GET with redirects followed, handing the body to `sink` chunk by chunk instead of keeping
+    // it. Gives the final status; a failed or stopped exchange is a `Network` error.
+    Result<long> stream(const HttpRequest& request, const HttpStreamSink& sink);
 
   private:
     explicit HttpClient(void* handle) : handle_(handle, &release) {}

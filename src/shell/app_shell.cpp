@@ -1,11 +1,16 @@
 #include "shell/app_shell.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <glib-unix.h>
 
 #include "commands/command.hpp"
 #include "context/identity.hpp"
+#include "platform/own_executable.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/drag_script.hpp"
 #include "shell/origin.hpp"
@@ -48,15 +53,34 @@ GdkPixbuf* load_icon(const context::AssetTable& assets) {
     return icon;
 }
 
+std::filesystem::path find_program_path() {
+    auto path = platform::own_executable_path();
+    return path ? *path : std::filesystem::path("/proc/self/exe");
+}
+
+update::UpdaterOptions updater_options(const context::AppContext& context,
+                                       const std::filesystem::path& program) {
+    update::UpdaterOptions options;
+    const context::UpdaterSettings& settings = context.updater;
+    options.endpoint = settings.endpoints.empty() ? "" : settings.endpoints.front();
+    options.pubkey = settings.pubkey;
+    options.allow_loopback_http = settings.allow_loopback_http;
+    options.current = context.version;
+    options.program = program;
+    return options;
+}
+
 }  // namespace
 
 AppShell::AppShell(const context::AppContext& context, AppState& state, ExitHandler on_exit)
     : context_(context),
       on_exit_(std::move(on_exit)),
+      program_path_(find_program_path()),
       events_([this](const std::string& script) { deliver_events(script); }),
+      updater_(updater_options(context, program_path_), events_),
       commands_(state, events_),
       bridge_(context.permissions, std::string(context.main_window.label), commands_, events_,
-              *this) {}
+              *this, &updater_) {}
 
 AppShell::~AppShell() {
     local_instance_.reset();
@@ -152,6 +176,12 @@ void AppShell::create_main_window() {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, drag);
     webkit_user_script_unref(drag);
+    const std::string updater_script = updater_page_script(updater_.folder_address());
+    WebKitUserScript* updater =
+        webkit_user_script_new(updater_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, updater);
+    webkit_user_script_unref(updater);
 
     WebKitSettings* web_settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(web_settings, FALSE);
@@ -485,9 +515,15 @@ void AppShell::exit(int code) {
     g_application_quit(G_APPLICATION(app_));
 }
 
-void AppShell::restart() {
+std::optional<std::string> AppShell::restart() {
+    // Quitting first and failing to start afterwards would leave the user with nothing.
+    if (::access(program_path_.c_str(), X_OK) != 0) {
+        return "Uygulama yeniden başlatılamıyor: " + program_path_.string() + ": " +
+               std::strerror(errno);
+    }
     restart_requested_ = true;
     exit(0);
+    return std::nullopt;
 }
 
 }  // namespace vantrel::shell

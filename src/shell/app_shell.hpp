@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "shell/bridge.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/local_instance.hpp"
+#include "shell/updater.hpp"
 #include "state.hpp"
 
 namespace vantrel::shell {
@@ -33,8 +35,10 @@ class AppShell : public ShellOperations {
     // returned as text.
     std::expected<int, std::string> run(const std::vector<std::string>& args);
 
-    // True once the page asked for a restart; the caller starts the program again.
+    // True once the page asked for a restart; the caller then starts `program_path()` again.
     bool restart_requested() const { return restart_requested_; }
+    // The program's file as found at start: after an update it holds the new version.
+    const std::filesystem::path& program_path() const { return program_path_; }
 
     // ShellOperations
     void minimize() override;
@@ -46,7 +50,7 @@ class AppShell : public ShellOperations {
     void open_dialog(const DialogRequest& request, ReplyPtr reply) override;
     std::optional<std::string> open_url(const std::string& url) override;
     void exit(int code) override;
-    void restart() override;
+    std::optional<std::string> restart() override;
 
   private:
     static int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer self);
@@ -79,7 +83,9 @@ class AppShell : public ShellOperations {
 
     const context::AppContext& context_;
     ExitHandler on_exit_;
+    std::filesystem::path program_path_;
     EventHub events_;
+    Updater updater_;
     CommandTable commands_;
     Bridge bridge_;
 

@@ -183,8 +183,22 @@ void Bridge::shell_operation(const json& message, const ReplyPtr& reply) {
         shell_.exit(static_cast<int>(std::clamp<int64_t>(value, 0, 255)));
         return;
     } else if (*op == "process.restart") {
+        if (auto error = shell_.restart()) {
+            reply->reject(std::move(*error));
+            return;
+        }
         reply->resolve("null");
-        shell_.restart();
+        return;
+    } else if (*op == "updater.check" && updater_ != nullptr) {
+        updater_->check(reply);
+        return;
+    } else if (*op == "updater.download_and_install" && updater_ != nullptr) {
+        const json* id = member(args, "id");
+        if (id == nullptr || !id->is_number_unsigned()) {
+            reply->reject(invalid_args_text(*op, "\"id\" must be the id of a found update"));
+            return;
+        }
+        updater_->download_and_install(id->get<uint64_t>(), reply);
         return;
     } else {
         reply->reject("shell operation " + *op + " is not available");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,20 +52,34 @@ class ShellOperations {
     // The URL is within the opener's scope already; the text is the system's error.
     virtual std::optional<std::string> open_url(const std::string& url) = 0;
     virtual void exit(int code) = 0;
-    virtual void restart() = 0;
+    // Quits and starts the program file again; the text says why it cannot be started, in
+    // which case nothing happens.
+    virtual std::optional<std::string> restart() = 0;
+};
+
+// The self-updater's operations. Both answer later, from another thread.
+class UpdaterOperations {
+  public:
+    virtual ~UpdaterOperations() = default;
+    // Null when there is no newer release; else the update's id and what the page shows.
+    virtual void check(ReplyPtr reply) = 0;
+    // Downloads, verifies and installs the update the check named `update_id`.
+    virtual void download_and_install(uint64_t update_id, ReplyPtr reply) = 0;
 };
 
 // Routes the page's messages: commands to the command table, shell operations (checked
 // against the permission table) to the shell, and the event subscriptions to the hub.
 class Bridge {
   public:
+    // Without `updater` its operations are not available.
     Bridge(context::PermissionTable permissions, std::string window_label, CommandTable& commands,
-           EventHub& events, ShellOperations& shell)
+           EventHub& events, ShellOperations& shell, UpdaterOperations* updater = nullptr)
         : permissions_(permissions),
           window_label_(std::move(window_label)),
           commands_(commands),
           events_(events),
-          shell_(shell) {}
+          shell_(shell),
+          updater_(updater) {}
 
     // Main thread. `sender_uri` is the address of the document that sent the message; only
     // the application's own origin is served.
@@ -79,6 +94,7 @@ class Bridge {
     CommandTable& commands_;
     EventHub& events_;
     ShellOperations& shell_;
+    UpdaterOperations* updater_;
 };
 
 inline constexpr std::string_view kForeignSenderText =

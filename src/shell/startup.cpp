@@ -74,8 +74,11 @@ void run() {
         argv.push_back(nullptr);
         std::fflush(stdout);
         std::fflush(stderr);
-        execv("/proc/self/exe", argv.data());
+        // The file now at the program's path: after an update, the new version.
+        execv(app->program_path().c_str(), argv.data());
         std::perror("Vantrel: restart failed");
+        // Failing that, the running version again rather than nothing.
+        execv("/proc/self/exe", argv.data());
         end_process(1);
     }
     end_process(*code);

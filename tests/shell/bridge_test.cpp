@@ -72,7 +72,10 @@ class FakeShell : public ShellOperations {
                                                      : std::nullopt;
     }
     void exit(int code) override { calls.push_back("exit " + std::to_string(code)); }
-    void restart() override { calls.push_back("restart"); }
+    std::optional<std::string> restart() override {
+        calls.push_back("restart");
+        return std::nullopt;
+    }
 
     std::vector<std::string> calls;
     bool maximized = false;

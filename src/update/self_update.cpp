@@ -1,0 +1,315 @@
+#include "update/self_update.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "platform/unique_fd.hpp"
+#include "services/http_client.hpp"
+#include "update/executable_kind.hpp"
+#include "update/minisign.hpp"
+
+namespace vantrel::update {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string user_agent(const UpdaterOptions& options) {
+    return "Vantrel/" + to_string(options.current);
+}
+
+std::string protocols(const UpdaterOptions& options) {
+    return options.allow_loopback_http ? "http,https" : "https";
+}
+
+// A temporary file beside the program, removed again unless it was put in place.
+class StagedFile {
+  public:
+    static Result<StagedFile> create(const fs::path& program) {
+        std::string pattern =
+            (program.parent_path() / ("." + program.filename().string() + ".update-XXXXXX"))
+                .string();
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            return fail(AppError::io(fmt::format(
+                "program klasörüne yazılamıyor ({}: {}); güncelleme kurulamaz. Vantrel'i "
+                "yazabildiğiniz bir klasöre kurun ya da kurduğunuz yoldan güncelleyin",
+                program.parent_path().string(), std::strerror(err))));
+        }
+        return StagedFile(platform::UniqueFd(fd), fs::path(pattern));
+    }
+    StagedFile(StagedFile&& other) noexcept
+        : fd_(std::move(other.fd_)), path_(std::exchange(other.path_, {})) {}
+    StagedFile& operator=(StagedFile&&) = delete;
+    ~StagedFile() {
+        fd_.reset();
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+    }
+
+    int fd() const { return fd_.get(); }
+    const fs::path& path() const { return path_; }
+
+    Result<void> write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                return fail(AppError::from_errno(errno));
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        return {};
+    }
+
+    // Closes the file with `mode` and its data on disk, then renames it over `target`.
+    Result<void> put_in_place(const fs::path& target, mode_t mode) {
+        if (::fchmod(fd_.get(), mode) != 0 || ::fsync(fd_.get()) != 0) {
+            return fail(AppError::from_errno(errno));
+        }
+        if (::close(fd_.release()) != 0) {
+            return fail(AppError::from_errno(errno));
+        }
+        if (::rename(path_.c_str(), target.c_str()) != 0) {
+            return fail(AppError::from_errno(errno));
+        }
+        path_.clear();
+        // The rename itself reaches the disk with the folder.
+        platform::UniqueFd folder(
+            ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.valid()) {
+            (void)::fsync(folder.get());
+        }
+        return {};
+    }
+
+  private:
+    StagedFile(platform::UniqueFd fd, fs::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+    platform::UniqueFd fd_;
+    fs::path path_;
+};
+
+// Merges chunk reports so that the page gets at most one "Progress" per interval.
+class ProgressReports {
+  public:
+    ProgressReports(const DownloadEvents& sink, std::chrono::milliseconds interval)
+        : sink_(sink), interval_(interval) {}
+
+    void started(std::optional<uint64_t> length) {
+        sink_({DownloadEvent::Kind::Started, length});
+        last_ = Clock::now();
+    }
+    void chunk(uint64_t length) {
+        pending_ += length;
+        const auto now = Clock::now();
+        if (now - last_ >= interval_) {
+            flush();
+            last_ = now;
+        }
+    }
+    void finished() {
+        flush();
+        sink_({DownloadEvent::Kind::Finished, std::nullopt});
+    }
+
+  private:
+    void flush() {
+        if (pending_ > 0) {
+            sink_({DownloadEvent::Kind::Progress, pending_});
+            pending_ = 0;
+        }
+    }
+
+    const DownloadEvents& sink_;
+    std::chrono::milliseconds interval_;
+    Clock::time_point last_;
+    uint64_t pending_ = 0;
+};
+
+AppError too_large(uint64_t limit) {
+    return AppError::download(
+        fmt::format("güncelleme dosyası izin verilen boyutu ({} bayt) aşıyor", limit));
+}
+
+Result<void> download_to(const UpdaterOptions& options, const UpdateOffer& offer, StagedFile& file,
+                         ProgressReports& reports) {
+    auto client = HttpClient::create();
+    if (!client) {
+        return fail(client.error());
+    }
+    HttpRequest request;
+    request.url = offer.url;
+    request.user_agent = user_agent(options);
+    request.offer_compression = false;  // the bytes on disk must be the bytes that were signed
+    request.protocols = protocols(options);
+    request.stall_timeout = options.download_stall_timeout;
+
+    std::optional<AppError> stopped;
+    uint64_t received = 0;
+    const HttpStreamSink sink{
+        .on_start =
+            [&](long status, std::optional<uint64_t> length) {
+                if (status < 200 || status > 299) {
+                    stopped = AppError::download("güncelleme indirilemedi: HTTP " +
+                                                 http_status_text(status));
+                    return false;
+                }
+                if (length && *length > options.max_download_bytes) {
+                    stopped = too_large(options.max_download_bytes);
+                    return false;
+                }
+                reports.started(length);
+                return true;
+            },
+        .on_data =
+            [&](std::string_view chunk) {
+                received += chunk.size();
+                if (received > options.max_download_bytes) {
+                    stopped = too_large(options.max_download_bytes);
+                    return false;
+                }
+                if (auto written = file.write(chunk); !written) {
+                    stopped = written.error();
+                    return false;
+                }
+                reports.chunk(chunk.size());
+                return true;
+            },
+    };
+    auto status = client->stream(request, sink);
+    if (stopped) {
+        return fail(std::move(*stopped));
+    }
+    if (!status) {
+        return fail(AppError::download("güncelleme indirilemedi: " + status.error().message()));
+    }
+    reports.finished();
+    return {};
+}
+
+// The signature's claims that need no download: its key, and a trusted comment that verifies
+// and names the offered version (so an old signed file cannot pass for a new release).
+Result<std::pair<MinisignPublicKey, MinisignSignature>> read_signature(
+    const UpdaterOptions& options, const UpdateOffer& offer) {
+    auto key = decode_updater_public_key(options.pubkey);
+    if (!key) {
+        return fail(key.error());
+    }
+    auto signature = parse_signature(offer.signature);
+    if (!signature) {
+        return fail(signature.error());
+    }
+    if (auto trusted = verify_trusted_comment(*key, *signature); !trusted) {
+        return fail(trusted.error());
+    }
+    if (!comment_names_version(signature->trusted_comment, offer.version)) {
+        return fail(AppError::invalid_input(
+            fmt::format("güncelleme imzası {} sürümü için değil (güvenilir yorum: \"{}\")",
+                        offer.version, signature->trusted_comment)));
+    }
+    return std::pair{*key, std::move(*signature)};
+}
+
+}  // namespace
+
+Result<std::optional<UpdateOffer>> check_for_update(const UpdaterOptions& options) {
+    if (options.endpoint.empty() || options.pubkey.empty()) {
+        return fail(AppError::network("güncelleme sunucusu yapılandırılmamış"));
+    }
+    if (!update_address_allowed(options.endpoint, options.allow_loopback_http)) {
+        return fail(
+            AppError::network("güncelleme sunucusunun adresi HTTPS değil: " + options.endpoint));
+    }
+    auto client = HttpClient::create();
+    if (!client) {
+        return fail(client.error());
+    }
+    HttpRequest request;
+    request.url = options.endpoint;
+    request.user_agent = user_agent(options);
+    request.timeout = options.manifest_timeout;
+    request.protocols = protocols(options);
+
+    std::string body;
+    bool oversize = false;
+    const HttpStreamSink sink{
+        .on_start = {},
+        .on_data =
+            [&](std::string_view chunk) {
+                if (body.size() + chunk.size() > options.max_manifest_bytes) {
+                    oversize = true;
+                    return false;
+                }
+                body.append(chunk);
+                return true;
+            },
+    };
+    auto status = client->stream(request, sink);
+    if (oversize) {
+        return fail(AppError::network(
+            fmt::format("güncelleme bildirimi {} baytı aşıyor", options.max_manifest_bytes)));
+    }
+    if (!status) {
+        return fail(status.error());
+    }
+    if (*status < 200 || *status > 299) {
+        return fail(AppError::network("güncelleme sunucusu yanıt vermedi: HTTP " +
+                                      http_status_text(*status)));
+    }
+    return read_manifest(body, options.current, options.allow_loopback_http);
+}
+
+Result<void> download_and_install(const UpdaterOptions& options, const UpdateOffer& offer,
+                                  const DownloadEvents& on_event) {
+    if (!update_address_allowed(offer.url, options.allow_loopback_http)) {
+        return fail(AppError::invalid_input("indirme adresi HTTPS değil: " + offer.url));
+    }
+    auto signed_by = read_signature(options, offer);
+    if (!signed_by) {
+        return fail(signed_by.error());
+    }
+    struct stat program_stat {};
+    if (::stat(options.program.c_str(), &program_stat) != 0) {
+        return fail(AppError::from_errno(errno));
+    }
+    auto staged = StagedFile::create(options.program);
+    if (!staged) {
+        return fail(staged.error());
+    }
+    ProgressReports reports(on_event, options.progress_interval);
+    if (auto downloaded = download_to(options, offer, *staged, reports); !downloaded) {
+        return fail(downloaded.error());
+    }
+    const auto& [key, signature] = *signed_by;
+    if (auto verified = verify_file(key, signature, staged->path()); !verified) {
+        return fail(verified.error());
+    }
+    if (auto kind = check_same_executable_kind(staged->path(), options.running_image); !kind) {
+        return fail(kind.error());
+    }
+    return staged->put_in_place(options.program, program_stat.st_mode & 0777);
+}
+
+std::string update_folder_address(std::string_view endpoint) {
+    const auto slash = endpoint.rfind('/');
+    const auto scheme_end = endpoint.find("://");
+    if (slash == std::string_view::npos ||
+        (scheme_end != std::string_view::npos && slash < scheme_end + 3)) {
+        return std::string(endpoint);
+    }
+    return std::string(endpoint.substr(0, slash));
+}
+
+}  // namespace vantrel::update
