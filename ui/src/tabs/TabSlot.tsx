@@ -1,8 +1,11 @@
 import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
+import { HistoryTab } from './history/HistoryTab';
 
 // One entry per tab view; a tab without a view shows an empty slot.
-const VIEWS: Partial<Record<TabId, ComponentType>> = {};
+const VIEWS: Partial<Record<TabId, ComponentType>> = {
+  history: HistoryTab,
+};
 
 /** The place the active tab's view is drawn into. */
 export function TabSlot({ tab }: { tab: TabId }) {
