@@ -1,9 +1,11 @@
 import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
 import { HistoryTab } from './history/HistoryTab';
+import { KickStudioTab } from './kick/KickStudioTab';
 
 // One entry per tab view; a tab without a view shows an empty slot.
 const VIEWS: Partial<Record<TabId, ComponentType>> = {
+  kick: KickStudioTab,
   history: HistoryTab,
 };
 

@@ -5,6 +5,7 @@ import { Clock, FileAudio, FileVideo, FolderOpen, HardDrive, History, Play, Sear
 import { backendApi } from '../../api/backend';
 import { errorText } from '../../api/transport';
 import type { HistoryItem } from '../../api/types';
+import { occurrenceKeys } from '../../components/listKeys';
 import { Panel } from '../../components/Panel';
 import { TabColumn } from '../../components/TabColumn';
 import { useAppStore } from '../../store/useAppStore';
@@ -75,17 +76,6 @@ const HistoryRow = memo(function HistoryRow({ item }: { item: HistoryItem }) {
   );
 });
 
-// Rows are keyed by id. The core does not promise unique ids, so a repeated id gets its
-// occurrence number as well (removing the id drops all its rows anyway).
-function rowKeys(items: readonly HistoryItem[]): [string, HistoryItem][] {
-  const seen = new Map<string, number>();
-  return items.map((item) => {
-    const n = seen.get(item.id) ?? 0;
-    seen.set(item.id, n + 1);
-    return [n === 0 ? item.id : `${item.id}#${n}`, item];
-  });
-}
-
 export function HistoryTab() {
   const history = useAppStore((s) => s.history);
   const [search, setSearch] = useState('');
@@ -130,7 +120,7 @@ export function HistoryTab() {
         </div>
       ) : (
         <ul data-history-list className="flex max-h-[500px] flex-col gap-2 overflow-y-auto pr-1">
-          {rowKeys(shown).map(([key, item]) => (
+          {occurrenceKeys(shown, (item) => item.id).map(([key, item]) => (
             <HistoryRow key={key} item={item} />
           ))}
         </ul>
