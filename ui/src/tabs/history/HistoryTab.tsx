@@ -1,6 +1,6 @@
 // The history tab: the finished downloads the core keeps, with a search, the file actions and
 // removal. The list lives in the store; the tab holds only the search text.
-import { memo, useEffect, useMemo, useState } from 'react';
+import { memo, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { Clock, FileAudio, FileVideo, FolderOpen, HardDrive, History, Play, Search, Trash2 } from 'lucide-react';
 import { backendApi } from '../../api/backend';
 import { errorText } from '../../api/transport';
@@ -27,13 +27,14 @@ async function fileAction(action: FileAction, item: HistoryItem): Promise<void> 
   }
 }
 
-// Rows are memoised: typing in the search redraws only the list's membership, not every row.
+// Rows are memoised, so typing in the search redraws only the list's membership, and rows out
+// of view skip layout and paint (content-visibility) until they are scrolled to.
 const HistoryRow = memo(function HistoryRow({ item }: { item: HistoryItem }) {
   const audio = isAudioEntry(item);
   const size = shownSize(item.size);
   const Icon = audio ? FileAudio : FileVideo;
   return (
-    <li data-history-row={item.id} className="flex items-center gap-3 rounded-xl border border-zinc-800/80 bg-zinc-900/50 p-3 hover:border-teal-500/25">
+    <li data-history-row={item.id} className="flex items-center [contain-intrinsic-size:auto_66px] [content-visibility:auto] gap-3 rounded-xl border border-zinc-800/80 bg-zinc-900/50 p-3 hover:border-teal-500/25">
       <div
         data-kind={audio ? 'audio' : 'video'}
         className={`flex h-10 w-10 shrink-0 items-center justify-center rounded-lg ${audio ? 'bg-emerald-500/10 text-emerald-400' : 'bg-teal-500/10 text-teal-400'}`}
@@ -79,7 +80,10 @@ const HistoryRow = memo(function HistoryRow({ item }: { item: HistoryItem }) {
 export function HistoryTab() {
   const history = useAppStore((s) => s.history);
   const [search, setSearch] = useState('');
-  const shown = useMemo(() => searchHistory(history, search), [history, search]);
+  // The list follows the field at a lower priority, so a keystroke is drawn before the list
+  // of up to hundreds of rows is rebuilt.
+  const deferredSearch = useDeferredValue(search);
+  const shown = useMemo(() => searchHistory(history, deferredSearch), [history, deferredSearch]);
 
   useEffect(() => {
     void useAppStore.getState().loadHistory();
@@ -115,7 +119,7 @@ export function HistoryTab() {
       {shown.length === 0 ? (
         <div data-history-empty className="flex flex-col items-center gap-3 py-16 text-center">
           <History size={56} className="text-zinc-700" />
-          <p className="text-sm font-semibold text-zinc-300">{search !== '' ? 'Aramanıza uygun kayıt bulunamadı' : 'Henüz indirme geçmişi boş'}</p>
+          <p className="text-sm font-semibold text-zinc-300">{deferredSearch !== '' ? 'Aramanıza uygun kayıt bulunamadı' : 'Henüz indirme geçmişi boş'}</p>
           <p className="text-xs text-zinc-500">İndirdiğiniz videolar ve sesler burada listelenir.</p>
         </div>
       ) : (
