@@ -78,7 +78,7 @@ AppShell::AppShell(const context::AppContext& context, AppState& state, ExitHand
       program_path_(find_program_path()),
       events_([this](const std::string& script) { deliver_events(script); }),
       updater_(updater_options(context, program_path_), events_),
-      commands_(state, events_),
+      commands_(state, events_, context.services),
       bridge_(context.permissions, std::string(context.main_window.label), commands_, events_,
               *this, &updater_) {}
 

@@ -118,8 +118,11 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds ti
 }
 
 WindowDriver::WindowDriver(const std::filesystem::path& run_dir,
-                           const std::map<std::string, std::string>& env)
+                           const std::map<std::string, std::string>& env, std::string program)
     : status_file_(run_dir / "exit-status") {
+    if (program.empty()) {
+        program = VANTREL_PROGRAM;
+    }
     const int port = free_port();
     driver_ = spawn({"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(port)}, env,
                     run_dir / "webdriver.log");
@@ -130,11 +133,11 @@ WindowDriver::WindowDriver(const std::filesystem::path& run_dir,
                     std::chrono::seconds(20))) {
         throw std::runtime_error("the web driver did not start");
     }
-    const nlohmann::json caps = {{"capabilities",
-                                  {{"alwaysMatch",
-                                    {{"webkitgtk:browserOptions",
-                                      {{"binary", VANTREL_RECORD_EXIT},
-                                       {"args", {status_file_.string(), VANTREL_PROGRAM}}}}}}}}};
+    const nlohmann::json caps = {
+        {"capabilities",
+         {{"alwaysMatch",
+           {{"webkitgtk:browserOptions",
+             {{"binary", VANTREL_RECORD_EXIT}, {"args", {status_file_.string(), program}}}}}}}}};
     const auto answer = request("POST", "/session", caps);
     session_ = answer.value("sessionId", "");
     if (session_.empty()) {

@@ -35,8 +35,10 @@ bool eventually(const std::function<bool()>& check,
 class WindowDriver {
   public:
     // `run_dir` receives the exit status file; `env` is given to the driver and the program.
+    // `program` is the executable to start: the program itself unless given (the test build
+    // takes test-only settings from `env`).
     WindowDriver(const std::filesystem::path& run_dir,
-                 const std::map<std::string, std::string>& env = {});
+                 const std::map<std::string, std::string>& env = {}, std::string program = {});
     ~WindowDriver();
     WindowDriver(const WindowDriver&) = delete;
     WindowDriver& operator=(const WindowDriver&) = delete;
