@@ -194,7 +194,7 @@ void Bridge::shell_operation(const json& message, const ReplyPtr& reply) {
         return;
     } else if (*op == "updater.download_and_install" && updater_ != nullptr) {
         const json* id = member(args, "id");
-        if (id == nullptr || !id->is_number_unsigned()) {
+        if (id == nullptr || !id->is_number_integer() || id->get<int64_t>() < 0) {
             reply->reject(invalid_args_text(*op, "\"id\" must be the id of a found update"));
             return;
         }

@@ -29,13 +29,28 @@ std::string protocols(const UpdaterOptions& options) {
     return options.allow_loopback_http ? "http,https" : "https";
 }
 
+std::string staged_prefix(const fs::path& program) {
+    return "." + program.filename().string() + ".update-";
+}
+
+// A download cut short by the program's end (it leaves without unwinding) stays behind as a
+// staged file; the next installation clears them away. Only one instance runs.
+void remove_stale_staged_files(const fs::path& program) {
+    std::error_code ec;
+    const std::string prefix = staged_prefix(program);
+    for (const auto& entry : fs::directory_iterator(program.parent_path(), ec)) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            ::unlink(entry.path().c_str());
+        }
+    }
+}
+
 // A temporary file beside the program, removed again unless it was put in place.
 class StagedFile {
   public:
     static Result<StagedFile> create(const fs::path& program) {
         std::string pattern =
-            (program.parent_path() / ("." + program.filename().string() + ".update-XXXXXX"))
-                .string();
+            (program.parent_path() / (staged_prefix(program) + "XXXXXX")).string();
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0) {
             const int err = errno;
@@ -284,6 +299,7 @@ Result<void> download_and_install(const UpdaterOptions& options, const UpdateOff
     if (::stat(options.program.c_str(), &program_stat) != 0) {
         return fail(AppError::from_errno(errno));
     }
+    remove_stale_staged_files(options.program);
     auto staged = StagedFile::create(options.program);
     if (!staged) {
         return fail(staged.error());

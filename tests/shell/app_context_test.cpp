@@ -53,6 +53,17 @@ TEST(AppContext, UpdaterSettingsAreChecked) {
     EXPECT_TRUE(make_updater_settings("https://u.example/updates/vantrel/latest.json", ""));
 
     EXPECT_FALSE(make_updater_settings("http://u.example/updates/vantrel/latest.json", key));
+    // No endpoint: no update server, and the check fails as if it could not be reached.
+    auto none = make_updater_settings("", "");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->endpoints.empty());
+    // Loopback "http:" only for a test build.
+    EXPECT_FALSE(make_updater_settings("http://127.0.0.1:8080/updates/vantrel/latest.json", key));
+    auto test_build =
+        make_updater_settings("http://127.0.0.1:8080/updates/vantrel/latest.json", key, true);
+    ASSERT_TRUE(test_build);
+    EXPECT_TRUE(test_build->allow_loopback_http);
+    EXPECT_FALSE(make_updater_settings("http://u.example/updates/vantrel/latest.json", key, true));
     EXPECT_FALSE(make_updater_settings("https://u.example/latest.json", "not base64 at all"));
     gchar* one_line = g_base64_encode(reinterpret_cast<const guchar*>("RWTvzauJZ0Uj"), 12);
     EXPECT_FALSE(make_updater_settings("https://u.example/latest.json", one_line));

@@ -74,12 +74,26 @@ class FakeShell : public ShellOperations {
     void exit(int code) override { calls.push_back("exit " + std::to_string(code)); }
     std::optional<std::string> restart() override {
         calls.push_back("restart");
-        return std::nullopt;
+        return restart_error;
     }
 
     std::vector<std::string> calls;
     bool maximized = false;
     std::optional<DialogRequest> dialog;
+    std::optional<std::string> restart_error;
+};
+
+class FakeUpdater : public UpdaterOperations {
+  public:
+    void check(ReplyPtr reply) override {
+        calls.push_back("check");
+        reply->resolve(R"({"id":1,"version":"3.7.0"})");
+    }
+    void download_and_install(uint64_t update_id, ReplyPtr reply) override {
+        calls.push_back("install " + std::to_string(update_id));
+        reply->reject("güncelleme dosyasının imzası doğrulanamadı");
+    }
+    std::vector<std::string> calls;
 };
 
 class BridgeTest : public ::testing::Test {
@@ -217,6 +231,42 @@ TEST_F(BridgeTest, ProcessOperationsAnswerBeforeTheyAct) {
     EXPECT_TRUE(op("process.exit").first);
     EXPECT_TRUE(op("process.restart").first);
     EXPECT_EQ(shell_.calls, (std::vector<std::string>{"exit 3", "exit 255", "exit 0", "restart"}));
+}
+
+TEST_F(BridgeTest, ARestartThatCannotStartIsRefused) {
+    shell_.restart_error = "Uygulama yeniden başlatılamıyor: /opt/vantrel: Permission denied";
+    EXPECT_EQ(op("process.restart"), (std::pair<bool, std::string>{false, *shell_.restart_error}));
+}
+
+TEST_F(BridgeTest, UpdaterOperationsGoToTheUpdater) {
+    // Without an updater they are granted but not offered.
+    EXPECT_EQ(op("updater.check"), (std::pair<bool, std::string>{
+                                       false, "shell operation updater.check is not available"}));
+
+    FakeUpdater updater;
+    Bridge bridge(context::default_permissions(), "main", commands_, hub_, shell_, &updater);
+    const auto call = [&](const std::string& name, json args) {
+        auto reply = std::make_shared<RecordingReply>();
+        bridge.handle({{"kind", "shell"}, {"op", name}, {"args", std::move(args)}},
+                      "vantrel://localhost/index.html", reply);
+        return reply->wait();
+    };
+    EXPECT_EQ(call("updater.check", json::object()),
+              (std::pair<bool, std::string>{true, R"({"id":1,"version":"3.7.0"})"}));
+    EXPECT_EQ(call("updater.download_and_install", {{"id", 1}}),
+              (std::pair<bool, std::string>{false, "güncelleme dosyasının imzası doğrulanamadı"}));
+    for (const json& bad : {json::object(), json{{"id", "1"}}, json{{"id", -1}}, json{{"id", 1.5}},
+                            json{{"url", "https://evil.example/x"}}}) {
+        EXPECT_EQ(call("updater.download_and_install", bad),
+                  (std::pair<bool, std::string>{
+                      false,
+                      "invalid arguments for updater.download_and_install: \"id\" must be the "
+                      "id of a found update"}))
+            << bad.dump();
+    }
+    EXPECT_EQ(call("updater.install", json::object()).second,
+              "shell operation updater.install is not available");
+    EXPECT_EQ(updater.calls, (std::vector<std::string>{"check", "install 1"}));
 }
 
 TEST_F(BridgeTest, SubscriptionsSteerTheEventHub) {

@@ -118,11 +118,9 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds ti
 }
 
 WindowDriver::WindowDriver(const std::filesystem::path& run_dir,
-                           const std::map<std::string, std::string>& env, std::string program)
+                           const std::map<std::string, std::string>& env,
+                           const std::filesystem::path& program)
     : status_file_(run_dir / "exit-status") {
-    if (program.empty()) {
-        program = VANTREL_PROGRAM;
-    }
     const int port = free_port();
     driver_ = spawn({"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(port)}, env,
                     run_dir / "webdriver.log");
@@ -137,7 +135,10 @@ WindowDriver::WindowDriver(const std::filesystem::path& run_dir,
         {"capabilities",
          {{"alwaysMatch",
            {{"webkitgtk:browserOptions",
-             {{"binary", VANTREL_RECORD_EXIT}, {"args", {status_file_.string(), program}}}}}}}}};
+             {{"binary", VANTREL_RECORD_EXIT},
+              {"args",
+               {status_file_.string(),
+                program.empty() ? std::string(VANTREL_PROGRAM) : program.string()}}}}}}}}};
     const auto answer = request("POST", "/session", caps);
     session_ = answer.value("sessionId", "");
     if (session_.empty()) {

@@ -34,11 +34,11 @@ bool eventually(const std::function<bool()>& check,
 // test learns its exit status) and takes over its one window, so scripts run in the page.
 class WindowDriver {
   public:
-    // `run_dir` receives the exit status file; `env` is given to the driver and the program.
-    // `program` is the executable to start: the program itself unless given (the test build
-    // takes test-only settings from `env`).
+    // `run_dir` receives the exit status file; `env` is given to the driver and the program;
+    // `program` is the built program unless given.
     WindowDriver(const std::filesystem::path& run_dir,
-                 const std::map<std::string, std::string>& env = {}, std::string program = {});
+                 const std::map<std::string, std::string>& env = {},
+                 const std::filesystem::path& program = {});
     ~WindowDriver();
     WindowDriver(const WindowDriver&) = delete;
     WindowDriver& operator=(const WindowDriver&) = delete;

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/loopback_server.hpp"
+#include "support/release_signing.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace vantrel::update {
@@ -28,30 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using testing::TempDataDir;
-
-// Runs the release maker's tool; the keys are made without a password (-W).
-void minisign(const std::string& args) {
-    const std::string command = "minisign " + args + " </dev/null >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-std::string base64(std::string_view text) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < text.size(); i += 3) {
-        uint32_t n = static_cast<uint8_t>(text[i]) << 16;
-        if (i + 1 < text.size())
-            n |= static_cast<uint8_t>(text[i + 1]) << 8;
-        if (i + 2 < text.size())
-            n |= static_cast<uint8_t>(text[i + 2]);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += i + 1 < text.size() ? kAlphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < text.size() ? kAlphabet[n & 63] : '=';
-    }
-    return out;
-}
 
 // A loopback port that nothing listens on: connections to it are refused at once.
 int closed_port() {
@@ -90,7 +67,7 @@ class SelfUpdate : public TempDataDir {
         keys_ = root() / "keys";
         fs::create_directories(keys_);
         for (const char* name : {"a", "b"}) {
-            minisign(fmt::format("-G -W -p {0}/{1}.pub -s {0}/{1}.key", keys_.string(), name));
+            ASSERT_TRUE(testing::make_minisign_key(keys_, name));
         }
         server_.Get("/updates/vantrel/latest.json",
                     [this](const httplib::Request&, httplib::Response& res) {
@@ -126,10 +103,6 @@ class SelfUpdate : public TempDataDir {
         TempDataDir::TearDown();
     }
 
-    std::string public_key(const std::string& name) {
-        return base64(read_file(keys_ / (name + ".pub")));
-    }
-
     // A fresh program folder holding a copy of /bin/true with mode 0750.
     fs::path install_program(const std::string& name) {
         const fs::path folder = root() / name / "app";
@@ -143,7 +116,7 @@ class SelfUpdate : public TempDataDir {
     UpdaterOptions options_for(const fs::path& program) {
         UpdaterOptions options;
         options.endpoint = running_->base_url() + "/updates/vantrel/latest.json";
-        options.pubkey = public_key("a");
+        options.pubkey = testing::updater_public_key(keys_, "a");
         options.current = SemanticVersion{3, 6, 0};
         options.program = program;
         options.allow_loopback_http = true;
@@ -155,8 +128,8 @@ class SelfUpdate : public TempDataDir {
         fs::create_directories(work);
         const fs::path file = work / ("vantrel-" + release.version);
         fs::copy_file(release.payload, file, fs::copy_options::overwrite_existing);
-        minisign(fmt::format("-S {} -s {}/{}.key -m {} -t '{}'", release.legacy ? "-l" : "",
-                             keys_.string(), release.key, file.string(), release.comment));
+        ASSERT_TRUE(
+            testing::minisign_file(file, keys_, release.key, release.comment, release.legacy));
         std::string signature = read_file(file.string() + ".minisig");
         if (release.edit_signature) {
             release.edit_signature(signature);
@@ -223,6 +196,8 @@ TEST_F(SelfUpdate, AGoodReleaseReplacesTheProgramAndKeepsItsMode) {
             SCOPED_TRACE(fmt::format("legacy {} no_length {}", legacy, no_length));
             const std::string name = fmt::format("good-{}-{}", legacy, no_length);
             const fs::path program = install_program(name);
+            // Left by an installation that the program's end cut short.
+            write_file(program.parent_path() / ".vantrel.update-Ab12Cd", "partial");
             Release release;
             release.legacy = legacy;
             release.no_length = no_length;
@@ -431,8 +406,10 @@ TEST_F(SelfUpdate, AProgramFolderThatCannotBeWrittenFailsBeforeDownloading) {
 
 TEST_F(SelfUpdate, ChunkReportsAreMergedToOnePerInterval) {
     const fs::path program = install_program("slow");
-    publish(Release{}, root() / "slow" / "release");
-    // A slow server: 4 KiB every 2 ms, so several hundred chunks.
+    Release release;
+    release.payload = "/usr/bin/ls";
+    publish(release, root() / "slow" / "release");
+    // A slow server: 1 KiB per millisecond or so, over a hundred chunks.
     server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
         std::string body;
         {
@@ -445,8 +422,8 @@ TEST_F(SelfUpdate, ChunkReportsAreMergedToOnePerInterval) {
                     sink.done();
                     return true;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                sink.write(body.data() + offset, std::min<size_t>(4096, body.size() - offset));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                sink.write(body.data() + offset, std::min<size_t>(1024, body.size() - offset));
                 return true;
             });
     });
@@ -461,11 +438,14 @@ TEST_F(SelfUpdate, ChunkReportsAreMergedToOnePerInterval) {
         options, **offer, [&](const DownloadEvent& e) { seen.events.push_back(e); });
     const auto elapsed = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(installed) << installed.error().display();
-    const size_t progress = seen.events.size() - 2;
+    const size_t size = read_file("/usr/bin/ls").size();
+    const size_t chunks = (size + 1023) / 1024;
+    const size_t progress = seen.events.size() - 2;  // all but "Started" and "Finished"
     EXPECT_GE(progress, 1u);
-    EXPECT_LE(progress, static_cast<size_t>(elapsed / options.progress_interval) + 2)
-        << "chunks: " << read_file("/bin/false").size() / 4096;
-    EXPECT_EQ(seen.progress_sum(), read_file("/bin/false").size());
+    EXPECT_LE(progress, static_cast<size_t>(elapsed / options.progress_interval) + 2);
+    EXPECT_LT(progress, chunks);
+    EXPECT_EQ(seen.progress_sum(), size);
+    EXPECT_EQ(read_file(program), read_file("/usr/bin/ls"));
 }
 
 TEST(UpdateManifest, VersionsCompareAsNumbers) {

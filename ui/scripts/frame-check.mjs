@@ -372,10 +372,17 @@ try {
   });
 
   await check('toasts: four at most, newest last, closed by hand', async () => {
-    assert.ok((await toasts.count()) <= 4);
-    const before = await toasts.count();
-    await toasts.first().getByRole('button').click();
-    assert.equal(await toasts.count(), before - 1);
+    // Five fresh toasts in one batch, so none of them can have run out its time while we look.
+    const titles = ['t1', 't2', 't3', 't4', 't5'];
+    await emit(titles.map((title, i) => ({ event: 'download-complete', payload: { id: `dl-t${i}`, title } })));
+    await toasts.filter({ hasText: 'İndirme tamamlandı: t5' }).waitFor();
+    const shown = await toasts.allInnerTexts();
+    assert.ok(shown.length <= 4);
+    assert.match(shown.at(-1), /t5/);
+    const closed = toasts.filter({ hasText: 'İndirme tamamlandı: t2' });
+    await closed.getByRole('button').click();
+    await closed.waitFor({ state: 'detached' });
+    assert.equal(await toasts.filter({ hasText: 'İndirme tamamlandı: t5' }).count(), 1);
   });
 
   await check('"Paneli Gizle" leaves the header; the next "downloading" opens it again', async () => {

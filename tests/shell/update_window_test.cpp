@@ -1,0 +1,227 @@
+// The self-update in the real program: a test build copied into a folder of its own, a
+// loopback update server offering a signed newer build, all driven from the page's script.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/loopback_server.hpp"
+#include "support/process_state.hpp"
+#include "support/release_signing.hpp"
+#include "support/temp_data_dir.hpp"
+#include "window_driver.hpp"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+// The new release: the same test build, its version text made "3.7.0" (same length, so the
+// program still runs), so that its start line tells it apart.
+std::string newer_build(std::string bytes) {
+    size_t replaced = 0;
+    for (size_t at = bytes.find("3.6.0"); at != std::string::npos; at = bytes.find("3.6.0", at)) {
+        bytes.replace(at, 5, "3.7.0");
+        ++replaced;
+    }
+    EXPECT_GT(replaced, 0u);
+    return bytes;
+}
+
+class UpdateWindowTest : public TempDataDir {
+  protected:
+    void SetUp() override {
+        TempDataDir::SetUp();
+        program_ = root() / "app" / "vantrel";
+        fs::create_directories(program_.parent_path());
+        fs::copy_file(VANTREL_TEST_BUILD, program_);
+        ::chmod(program_.c_str(), 0755);
+        ASSERT_TRUE(make_minisign_key(root(), "maker"));
+
+        const fs::path release = root() / "release" / "vantrel-3.7.0-linux-x86_64";
+        write_file(release, newer_build(read_file(program_)));
+        ASSERT_TRUE(minisign_file(release, root(), "maker", "vantrel 3.7.0 linux-x86_64"));
+        release_ = read_file(release);
+        signature_ = read_file(release.string() + ".minisig");
+
+        server_.Get("/updates/vantrel/latest.json", [this](const httplib::Request&,
+                                                           httplib::Response& res) {
+            const json manifest = {{"version", "3.7.0"},
+                                   {"notes", "Daha hızlı indirme"},
+                                   {"pub_date", "2026-12-14T10:00:00Z"},
+                                   {"platforms",
+                                    {{"linux-x86_64",
+                                      {{"url", running_->base_url() + "/files/vantrel-3.7.0"},
+                                       {"signature", signature_}}}}}};
+            res.set_content(manifest.dump(), "application/json");
+        });
+        server_.Get(
+            "/files/vantrel-3.7.0", [this](const httplib::Request&, httplib::Response& res) {
+                res.set_content(served_.empty() ? release_ : served_, "application/octet-stream");
+            });
+        running_.emplace(server_);
+        ASSERT_GT(running_->port(), 0);
+    }
+
+    std::map<std::string, std::string> environment() {
+        return {{"VANTREL_UPDATER_ENDPOINT", running_->base_url() + "/updates/vantrel/latest.json"},
+                {"VANTREL_UPDATER_PUBKEY", updater_public_key(root(), "maker")}};
+    }
+
+    int count_in_log(const std::string& needle) {
+        const std::string log = read_file(data_dir() / "logs" / "vantrel.log");
+        int count = 0;
+        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // Records the page's update progress events as the shell hands them over.
+    static void record_update_events(WindowDriver& window) {
+        window.execute(R"(window.__update_events = [];
+          const deliver = window.__vantrel_events;
+          window.__vantrel_events = (batch) => {
+            for (const e of batch) {
+              if (e.event === 'update-download-progress') window.__update_events.push(e.payload);
+            }
+            return deliver(batch);
+          };
+          return null;)");
+    }
+
+    fs::path program_;
+    std::string release_;
+    std::string signature_;
+    std::string served_;  // what the server hands out instead of the release, when set
+    httplib::Server server_;
+    std::optional<LoopbackServer> running_;
+};
+
+TEST_F(UpdateWindowTest, InstallsTheSignedReleaseEndsDownloadsAndStartsTheNewVersion) {
+    // A download in progress: a stand-in yt-dlp with a child of its own.
+    const auto pids = root() / "pids";
+    fake_tool("yt-dlp", R"(#!/bin/sh
+case "$*" in *--version*) echo 2099.01.01; exit 0;; esac
+sleep 600 &
+echo "$$ $!" > "$0.pids.tmp"
+mv "$0.pids.tmp" ")" + pids.string() +
+                            R"("
+wait
+)");
+    WindowDriver window(root(), environment(), program_);
+    window.wait_for_page();
+    EXPECT_EQ(window.execute("return window.__vantrel_updater.server;"),
+              running_->base_url() + "/updates/vantrel");
+    window.post({{"kind", "invoke"},
+                 {"cmd", "start_download"},
+                 {"args",
+                  {{"request",
+                    {{"id", "dl-1"},
+                     {"url", "https://127.0.0.1:9/v"},
+                     {"media_type", "video"},
+                     {"format", "mp4"},
+                     {"quality", "best"},
+                     {"download_dir", (root() / "out").string()}}}}}});
+    ASSERT_TRUE(eventually([&] { return fs::exists(pids); }));
+    int tool = 0;
+    int child = 0;
+    std::istringstream(read_file(pids)) >> tool >> child;
+    ASSERT_GT(child, 0);
+
+    const json found = window.shell("updater.check");
+    ASSERT_EQ(found["ok"], true) << found.dump();
+    EXPECT_EQ(found["value"]["version"], "3.7.0");
+    EXPECT_EQ(found["value"]["current_version"], "3.6.0");
+    EXPECT_EQ(found["value"]["notes"], "Daha hızlı indirme");
+    EXPECT_EQ(found["value"]["date"], "2026-12-14T10:00:00Z");
+
+    ASSERT_EQ(window.shell("event.listen", {{"event", "update-download-progress"}})["ok"], true);
+    record_update_events(window);
+    const json installed =
+        window.shell("updater.download_and_install", {{"id", found["value"]["id"]}});
+    ASSERT_EQ(installed, (json{{"ok", true}, {"value", nullptr}})) << installed.dump();
+    EXPECT_EQ(read_file(program_), release_);
+    struct stat st {};
+    ASSERT_EQ(::stat(program_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+    json events;
+    ASSERT_TRUE(eventually([&] {
+        events = window.execute("return window.__update_events;");
+        return !events.empty() && events.back()["event"] == "Finished";
+    }));
+    EXPECT_EQ(events.front()["event"], "Started");
+    EXPECT_EQ(events.front()["data"]["content_length"], release_.size());
+    uint64_t received = 0;
+    for (const auto& e : events) {
+        if (e["event"] == "Progress") {
+            received += e["data"]["chunk_length"].get<uint64_t>();
+        }
+    }
+    EXPECT_EQ(received, release_.size());
+
+    // Restart: the exit sweep ends the download's processes, then the new file starts.
+    window.post({{"kind", "shell"}, {"op", "process.restart"}, {"args", json::object()}});
+    EXPECT_TRUE(eventually([&] { return count_in_log("Vantrel v3.7.0 başlatıldı") == 1; }, 30s))
+        << read_file(data_dir() / "logs" / "vantrel.log");
+    EXPECT_EQ(count_in_log("Vantrel v3.6.0 başlatıldı"), 1);
+    EXPECT_EQ(count_in_log("Vantrel kapatılıyor, süreçler temizlendi"), 2);
+    EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }, 10s));
+    if (process_running(child)) {
+        kill(child, SIGKILL);
+    }
+
+    // The new version owns the application: a further start hands over to it.
+    EXPECT_EQ(wait_exit(spawn({program_.string()}, environment()), 20s), 0);
+    EXPECT_EQ(count_in_log("Vantrel v3.7.0 başlatıldı"), 2);
+    const int program = std::stoi(read_file(root() / "exit-status.pid"));
+    kill(program, SIGTERM);
+    EXPECT_EQ(window.exit_status(20s), 0);
+}
+
+TEST_F(UpdateWindowTest, ATamperedReleaseLeavesTheProgramRunningAsItWas) {
+    served_ = release_;
+    served_[served_.size() / 2] ^= 1;
+    const std::string before = read_file(program_);
+    WindowDriver window(root(), environment(), program_);
+    window.wait_for_page();
+
+    const json found = window.shell("updater.check");
+    ASSERT_EQ(found["ok"], true) << found.dump();
+    const json installed =
+        window.shell("updater.download_and_install", {{"id", found["value"]["id"]}});
+    EXPECT_EQ(installed["ok"], false);
+    EXPECT_NE(installed["error"].get<std::string>().find("imzası doğrulanamadı"), std::string::npos)
+        << installed.dump();
+    EXPECT_EQ(read_file(program_), before);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(program_.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(window.invoke("get_config")["ok"], true) << "the program goes on";
+    EXPECT_FALSE(window.exit_status(0ms));
+}
+
+TEST_F(UpdateWindowTest, AReleaseBuildTakesNoUpdateServerFromTheEnvironment) {
+    std::atomic<int> asked = 0;
+    server_.set_pre_routing_handler([&](const httplib::Request&, httplib::Response&) {
+        ++asked;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    WindowDriver window(root(), environment());  // the program itself, built without a key
+    window.wait_for_page();
+    // This tree's build has no key: the check fails as an unreachable server would.
+    const json found = window.shell("updater.check");
+    EXPECT_EQ(found["ok"], false) << found.dump();
+    EXPECT_EQ(asked.load(), 0);
+    const std::string server = window.execute("return window.__vantrel_updater.server;");
+    EXPECT_TRUE(server.starts_with("https://") && server.ends_with("/updates/vantrel")) << server;
+}
+
+}  // namespace
+}  // namespace vantrel::testing
