@@ -121,6 +121,9 @@ class KickHistoryWindowTest : public PageTest {
     }
 };
 
+// A history row that the search has not hidden.
+constexpr const char* kShownRow = "[data-history-row]:not([hidden])";
+
 json past_broadcast(int id, const std::string& title) {
     return {{"id", id},
             {"session_title", title},
@@ -166,25 +169,25 @@ TEST_F(KickHistoryWindowTest, PastBroadcastsDownloadedThenHistorySearchedOpenedR
     // The history tab lists both; a search keeps one, the total counts both.
     open_tab(window, "Geçmiş");
     ASSERT_TRUE(wait_for_text(window, "Toplam: 2 kayıt"));
-    ASSERT_TRUE(eventually([&] { return count(window, "[data-history-row]") == 2; }));
+    ASSERT_TRUE(eventually([&] { return count(window, kShownRow) == 2; }));
     const json entries = history(window);
     ASSERT_EQ(entries.size(), 2u) << entries.dump();
     const std::string newest_title = entries[0]["title"].get<std::string>();
     const std::string newest_path = entries[0]["file_path"].get<std::string>();
     set_field(window, "[data-tab-view=\"history\"] input", newest_title);
-    ASSERT_TRUE(eventually([&] { return count(window, "[data-history-row]") == 1; }));
+    ASSERT_TRUE(eventually([&] { return count(window, kShownRow) == 1; }));
     EXPECT_TRUE(wait_for_text(window, "Toplam: 2 kayıt"));
     screenshot("history-search");
 
     // Open hands the stored path to the desktop's default opener (a recording stand-in).
-    ASSERT_TRUE(click_in(window, "[data-history-row]", "Varsayılan Oynatıcıda Aç"));
+    ASSERT_TRUE(click_in(window, kShownRow, "Varsayılan Oynatıcıda Aç"));
     const auto opened = desktop.wait_for_calls("xdg-open", 1);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::vector<std::string>{newest_path});
     EXPECT_TRUE(fs::exists(newest_path));
 
     // Removing the entry drops it from the history, not from the disk.
-    ASSERT_TRUE(click_in(window, "[data-history-row]", "Kayıttan Sil"));
+    ASSERT_TRUE(click_in(window, kShownRow, "Kayıttan Sil"));
     ASSERT_TRUE(wait_for_toast(window, "Kayıt silindi"));
     ASSERT_TRUE(wait_for_text(window, "Toplam: 1 kayıt"));
     ASSERT_TRUE(wait_for_text(window, "Aramanıza uygun kayıt bulunamadı"));

@@ -48,7 +48,10 @@ export default async function historyFlow({ check, openPage, config, readyTools,
     const { page, messages, pageErrors } = await openPage({ config, dependencies: readyTools, answers: { get_history: history } });
     await page.locator('header').getByRole('button', { name: 'Geçmiş' }).click();
     const tab = page.locator('[data-tab-view="history"]');
-    const rows = tab.locator('[data-history-row]');
+    const rows = tab.locator('[data-history-row]:not([hidden])');
+    // The list follows the search field a moment later: wait until it shows `n` rows.
+    const rowsAre = (n) =>
+      page.waitForFunction((n) => document.querySelectorAll('[data-tab-view="history"] [data-history-row]:not([hidden])').length === n, n);
     const search = tab.getByPlaceholder('İndirme geçmişinde ara...');
     const toasts = page.locator('[data-toast]');
     const commands = async (cmd) => (await messages()).filter((m) => m.cmd === cmd).map((m) => m.args);
@@ -85,11 +88,13 @@ export default async function historyFlow({ check, openPage, config, readyTools,
 
     await check('history: search by format or title, case folded, untrimmed; the total counts everything', async () => {
       // "MP3" typed above: the mp3 entries, and no other.
-      const mp3 = history.filter((h) => h.format === 'mp3').length;
-      assert.equal(await rows.count(), mp3);
+      await rowsAre(history.filter((h) => h.format === 'mp3').length);
       await tab.getByText('Toplam: 200 kayıt').waitFor();
       await search.fill('ISTANBUL');
-      assert.equal(await rows.count(), 1);
+      await rowsAre(1);
+      // Rows the search leaves out are not drawn.
+      assert.equal(await tab.locator('[data-history-row][hidden]').first().isVisible(), false);
+      assert.equal(await tab.locator('[data-history-row]').evaluateAll((els) => els.filter((e) => e.offsetHeight > 0).length), 1);
       await search.fill('   ');
       await tab.getByText('Aramanıza uygun kayıt bulunamadı').waitFor();
       await tab.getByText('İndirdiğiniz videolar ve sesler burada listelenir.').waitFor();
@@ -98,6 +103,7 @@ export default async function historyFlow({ check, openPage, config, readyTools,
 
     await check('history: open and reveal send the stored path; an empty path only warns', async () => {
       await search.fill('');
+      await rowsAre(200);
       await rows.nth(0).getByTitle('Varsayılan Oynatıcıda Aç').click();
       await rows.nth(0).getByTitle('Klasörde Göster').click();
       await rows.nth(5).getByTitle('Varsayılan Oynatıcıda Aç').click();
@@ -113,7 +119,7 @@ export default async function historyFlow({ check, openPage, config, readyTools,
       await toasts.filter({ hasText: 'Kayıt silindi' }).waitFor();
       await tab.getByText('Toplam: 199 kayıt').waitFor();
       assert.deepEqual(await commands('remove_history_item'), [{ id: history[1].id }]);
-      assert.equal(await rows.count(), 199);
+      await rowsAre(199);
       await tab.getByRole('button', { name: 'Tümünü Temizle' }).click();
       await toasts.filter({ hasText: 'Tüm geçmiş temizlendi' }).waitFor();
       await tab.getByText('Henüz indirme geçmişi boş').waitFor();
@@ -143,7 +149,7 @@ export default async function historyFlow({ check, openPage, config, readyTools,
     const tab = page.locator('[data-tab-view="history"]');
     const toasts = page.locator('[data-toast]');
     await check('history: failures of the four commands are toasted with their texts; the list stays', async () => {
-      const row = tab.locator('[data-history-row]').first();
+      const row = tab.locator('[data-history-row]:not([hidden])').first();
       await row.getByTitle('Varsayılan Oynatıcıda Aç').click();
       await toasts.filter({ hasText: 'Dosya açılamadı: Bulunamadı: Dosya bulunamadı: /home/user/Downloads/Kayıt 0.mp4' }).waitFor();
       await row.getByTitle('Klasörde Göster').click();

@@ -27,14 +27,14 @@ async function fileAction(action: FileAction, item: HistoryItem): Promise<void> 
   }
 }
 
-// Rows are memoised, so typing in the search redraws only the list's membership, and rows out
-// of view skip layout and paint (content-visibility) until they are scrolled to.
-const HistoryRow = memo(function HistoryRow({ item }: { item: HistoryItem }) {
+// Rows are memoised, so typing in the search redraws only the rows whose visibility changes,
+// and rows out of view skip layout and paint (content-visibility) until they are scrolled to.
+const HistoryRow = memo(function HistoryRow({ item, hidden }: { item: HistoryItem; hidden: boolean }) {
   const audio = isAudioEntry(item);
   const size = shownSize(item.size);
   const Icon = audio ? FileAudio : FileVideo;
   return (
-    <li data-history-row={item.id} className="flex items-center [contain-intrinsic-size:auto_66px] [content-visibility:auto] gap-3 rounded-xl border border-zinc-800/80 bg-zinc-900/50 p-3 hover:border-teal-500/25">
+    <li data-history-row={item.id} hidden={hidden} className="flex items-center [contain-intrinsic-size:auto_66px] [content-visibility:auto] gap-3 rounded-xl border border-zinc-800/80 bg-zinc-900/50 p-3 hover:border-teal-500/25">
       <div
         data-kind={audio ? 'audio' : 'video'}
         className={`flex h-10 w-10 shrink-0 items-center justify-center rounded-lg ${audio ? 'bg-emerald-500/10 text-emerald-400' : 'bg-teal-500/10 text-teal-400'}`}
@@ -83,7 +83,8 @@ export function HistoryTab() {
   // The list follows the field at a lower priority, so a keystroke is drawn before the list
   // of up to hundreds of rows is rebuilt.
   const deferredSearch = useDeferredValue(search);
-  const shown = useMemo(() => searchHistory(history, deferredSearch), [history, deferredSearch]);
+  const shown = useMemo(() => new Set(searchHistory(history, deferredSearch)), [history, deferredSearch]);
+  const rows = useMemo(() => occurrenceKeys(history, (item) => item.id), [history]);
 
   useEffect(() => {
     void useAppStore.getState().loadHistory();
@@ -116,19 +117,20 @@ export function HistoryTab() {
           </button>
         </div>
       </Panel>
-      {shown.length === 0 ? (
+      {shown.size === 0 && (
         <div data-history-empty className="flex flex-col items-center gap-3 py-16 text-center">
           <History size={56} className="text-zinc-700" />
           <p className="text-sm font-semibold text-zinc-300">{deferredSearch !== '' ? 'Aramanıza uygun kayıt bulunamadı' : 'Henüz indirme geçmişi boş'}</p>
           <p className="text-xs text-zinc-500">İndirdiğiniz videolar ve sesler burada listelenir.</p>
         </div>
-      ) : (
-        <ul data-history-list className="flex max-h-[500px] flex-col gap-2 overflow-y-auto pr-1">
-          {occurrenceKeys(shown, (item) => item.id).map(([key, item]) => (
-            <HistoryRow key={key} item={item} />
-          ))}
-        </ul>
       )}
+      {/* Every entry stays drawn and the search only hides rows, so typing through a long
+          history toggles rows instead of building them again. */}
+      <ul data-history-list hidden={shown.size === 0} className="flex max-h-[500px] flex-col gap-2 overflow-y-auto pr-1">
+        {rows.map(([key, item]) => (
+          <HistoryRow key={key} item={item} hidden={!shown.has(item)} />
+        ))}
+      </ul>
     </TabColumn>
   );
 }
