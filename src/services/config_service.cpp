@@ -4,6 +4,7 @@
 
 #include "services/json_file.hpp"
 #include "services/paths.hpp"
+#include "util/utf8.hpp"
 
 namespace vantrel {
 
@@ -35,17 +36,19 @@ Result<AppConfig> load_config() {
         }
         return defaults;
     }
-    auto text = json_file::read_utf8(*path);
-    if (!text) {
-        return fail(text.error());
+    auto bytes = json_file::read(*path);
+    if (!bytes) {
+        return fail(bytes.error());
     }
-    auto config = config_from_text(*text);
+    auto config = is_valid_utf8(*bytes) ? config_from_text(*bytes)
+                                        : std::unexpected(std::string(json_file::kNotUtf8));
     if (config) {
         return std::move(*config);
     }
-    json_file::set_aside_damaged(*path, "CONFIG", config.error());
     AppConfig defaults = AppConfig::defaults();
-    (void)save_locked(defaults);
+    if (json_file::set_aside_damaged(*path, *bytes, "CONFIG", config.error())) {
+        (void)save_locked(defaults);
+    }
     return defaults;
 }
 

@@ -56,9 +56,21 @@ inline constexpr std::string_view kDenoChecksums = "deno-x86_64-unknown-linux-gn
 // Called at each step of an installation with its percent and Turkish message.
 using InstallProgress = std::function<void(float percent, std::string_view message)>;
 
+// A release download that moves (almost) nothing for this long fails with a network error.
+inline constexpr std::chrono::seconds kInstallStallLimit{60};
+
 // Each downloads its tool from `release_base` (one of the constants above, or a test server),
 // checks the SHA-256 the release publishes, installs the executables into the data folder's
-// `bin` and answers with the version the installed tool reports (or a fixed fallback).
+// `bin` and answers with the version the installed tool reports (or a fixed fallback). A
+// second installation of a tool while one is running is refused at once (InvalidInput
+// "<tool> kurulumu zaten sürüyor"), so two never write the same files.
+Result<std::string> install_ytdlp(std::string_view release_base, const InstallProgress& progress,
+                                  std::chrono::seconds stall_limit);
+Result<std::string> install_ffmpeg(std::string_view release_base, const InstallProgress& progress,
+                                   std::chrono::seconds stall_limit);
+Result<std::string> install_deno(std::string_view release_base, const InstallProgress& progress,
+                                 std::chrono::seconds stall_limit);
+// The same with kInstallStallLimit.
 Result<std::string> install_ytdlp(std::string_view release_base, const InstallProgress& progress);
 Result<std::string> install_ffmpeg(std::string_view release_base, const InstallProgress& progress);
 Result<std::string> install_deno(std::string_view release_base, const InstallProgress& progress);

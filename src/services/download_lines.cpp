@@ -16,6 +16,7 @@ constexpr std::string_view kLivePattern = R"(size=\s*(\S+)\s+time=(\S+)\s+bitrat
 constexpr std::string_view kDestinationPattern =
     R"(\[(?:download|Merger|ExtractAudio)\]\s+Destination:\s+(.+))";
 constexpr std::string_view kMergerPattern = R"re(\[Merger\]\s+Merging formats into\s+"(.+)")re";
+constexpr std::string_view kFormatsPattern = R"(^\[info\] .*: Downloading \d+ format\(s\): (\S+))";
 
 float read_percent(std::string_view text) {
     float value = 0.0F;
@@ -30,13 +31,14 @@ Result<DownloadLines> DownloadLines::compile() {
     auto live = Regex::compile(kLivePattern);
     auto destination = Regex::compile(kDestinationPattern);
     auto merger = Regex::compile(kMergerPattern);
-    for (const auto* r : {&progress, &live, &destination, &merger}) {
+    auto formats = Regex::compile(kFormatsPattern);
+    for (const auto* r : {&progress, &live, &destination, &merger, &formats}) {
         if (!*r) {
             return fail(r->error());
         }
     }
     return DownloadLines(std::move(*progress), std::move(*live), std::move(*destination),
-                         std::move(*merger));
+                         std::move(*merger), std::move(*formats));
 }
 
 std::optional<DownloadProgress> DownloadLines::progress_row(std::string_view id,
@@ -75,6 +77,28 @@ std::optional<std::string> DownloadLines::destination(std::string_view line) con
         return std::string(trim_unicode_space((*m)[1]));
     }
     return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> DownloadLines::selected_formats(
+    std::string_view line) const {
+    auto m = formats_.search(line);
+    if (!m) {
+        return std::nullopt;
+    }
+    std::vector<std::string> ids;
+    std::string_view list = (*m)[1];
+    if (list.find('+') == std::string_view::npos) {
+        return ids;
+    }
+    while (!list.empty()) {
+        const size_t plus = list.find('+');
+        const std::string_view id = list.substr(0, plus);
+        if (!id.empty()) {
+            ids.emplace_back(id);
+        }
+        list = plus == std::string_view::npos ? std::string_view() : list.substr(plus + 1);
+    }
+    return ids;
 }
 
 std::string_view console_level(std::string_view line) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error.hpp"
 #include "models/download.hpp"
@@ -25,17 +26,24 @@ class DownloadLines {
     // earlier are deleted by yt-dlp). Trimmed of white space.
     std::optional<std::string> destination(std::string_view line) const;
 
+    // The format ids of "[info] <id>: Downloading 1 format(s): 137+140": the ids joined by "+"
+    // are downloaded into intermediate files "<name>.f137.mp4" and "<name>.f140.m4a" and then
+    // merged. Empty for a line that selects formats without a merge.
+    std::optional<std::vector<std::string>> selected_formats(std::string_view line) const;
+
   private:
-    DownloadLines(Regex progress, Regex live, Regex destination, Regex merger)
+    DownloadLines(Regex progress, Regex live, Regex destination, Regex merger, Regex formats)
         : progress_(std::move(progress)),
           live_(std::move(live)),
           destination_(std::move(destination)),
-          merger_(std::move(merger)) {}
+          merger_(std::move(merger)),
+          formats_(std::move(formats)) {}
 
     Regex progress_;
     Regex live_;
     Regex destination_;
     Regex merger_;
+    Regex formats_;
 };
 
 // "error", "warn", "accent" or "info" for a console line.

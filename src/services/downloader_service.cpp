@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "platform/child_process.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/user_folders.hpp"
+#include "services/announced_files.hpp"
 #include "services/download_lines.hpp"
 #include "services/history_service.hpp"
 #include "services/line_queue.hpp"
@@ -20,6 +22,7 @@
 #include "util/json_write.hpp"
 #include "util/local_time.hpp"
 #include "util/unicode_space.hpp"
+#include "util/utf8.hpp"
 
 namespace vantrel {
 
@@ -148,25 +151,19 @@ Result<platform::ExitStatus> wait_after_cancel(platform::ChildProcess& child,
     return child.wait();
 }
 
-struct Announced {
-    std::string destination;
-    std::string file_title;
-    std::vector<std::string> all;  // every announced file, for the clean-up
-};
-
 Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
-                     const Announced& announced) {
+                     const AnnouncedFiles& announced) {
     const std::string& id = request.id;
     emit_progress(events,
                   DownloadProgress{id, 100.0F, "Tamamlandı", "100%", "Tamamlandı", "00:00",
                                    std::string(kStatusCompleted), "İndirme başarıyla tamamlandı!"});
     emit_log(events, id, "success", "✅ İndirme ve dönüştürme tamamlandı!");
 
-    const std::string title = announced.file_title.empty() ? request.url : announced.file_title;
+    const std::string title = announced.file_title().empty() ? request.url : announced.file_title();
     std::string size(kDash);
-    if (!announced.destination.empty()) {
+    if (!announced.destination().empty()) {
         std::error_code ec;
-        const fs::path file(announced.destination);
+        const fs::path file(announced.destination());
         if (fs::exists(fs::symlink_status(file, ec))) {
             const auto bytes = fs::file_size(file, ec);
             size = ec ? std::string(kDash) : format_file_size(bytes);
@@ -174,19 +171,53 @@ Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
     }
     log("info", "DOWNLOAD",
         fmt::format("İndirme başarıyla tamamlandı [{}]: {} ({}) -> {}", id, title, size,
-                    announced.destination));
+                    announced.destination()));
 
-    const HistoryItem item{id,
-                           local_time_text("%d.%m.%Y %H:%M"),
-                           title,
-                           request.url,
-                           request.format,
-                           size,
-                           announced.destination,
-                           "completed"};
+    const HistoryItem item{
+        id,   local_time_text("%d.%m.%Y %H:%M"), title,      request.url, request.format,
+        size, announced.destination(),           "completed"};
     (void)add_history_item(item);  // the file is there either way
     events.emit("download-complete", compact_json(history_item_to_json(item)));
     return {};
+}
+
+enum class CancelSeen { AtLine, AtEndOfOutput };
+
+// The end of a cancelled download, whichever way it was noticed: waits for yt-dlp (killing its
+// tree after the grace), ends whatever it left running in its group, then removes this
+// download's partial files, except a live recording's, which stays where it is.
+Result<void> end_cancelled(EventEmitter& events, const DownloadRequest& request,
+                           platform::ChildProcess& child, RegistryEntry& entry,
+                           Clock::time_point since, const AnnouncedFiles& announced,
+                           const fs::path& output_dir, CancelSeen seen) {
+    const std::string& id = request.id;
+    auto status = wait_after_cancel(child, since);
+    if (!status) {
+        entry.keep();
+        return fail(AppError::io(status.error().message()));
+    }
+    // yt-dlp has ended but is not reaped yet, so its group id still names only its own
+    // processes: a child that ignored the interrupt goes now.
+    child.kill_tree();
+    entry.remove();
+    if (seen == CancelSeen::AtLine) {
+        emit_log(events, id, "warn", "⛔ İndirme kullanıcı tarafından iptal edildi.");
+    }
+    std::optional<fs::path> kept;
+    if (announced.live()) {
+        kept = announced.recording();
+    } else {
+        cleanup_partial_files(output_dir, announced.all(), announced.intermediates());
+    }
+    log("warn", "DOWNLOAD",
+        fmt::format("İndirme kullanıcı tarafından iptal edildi [{}]: {}", id, request.url));
+    if (kept) {
+        log("info", "DOWNLOAD",
+            fmt::format("Canlı yayın kaydı korundu [{}]: {}", id, kept->string()));
+        emit_log(events, id, "info", "💾 Kayıt korundu: " + kept->string());
+    }
+    emit_progress(events, end_row(id, kStatusCancelled, "İptal edildi"));
+    return fail(AppError::cancelled());
 }
 
 }  // namespace
@@ -201,8 +232,11 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
                               const AppConfig& config, std::shared_ptr<ActiveProcesses> registry) {
     const std::string id = request.id;
     const std::string address(trim_unicode_space(request.url));
-    if (!address.starts_with("http://") && !address.starts_with("https://")) {
-        log("warn", "SECURITY", "Geçersiz veya güvensiz URL formatı reddedildi: " + address);
+    // A line break or another control character inside the address would forge log lines.
+    if ((!address.starts_with("http://") && !address.starts_with("https://")) ||
+        has_control_character(address)) {
+        log("warn", "SECURITY",
+            "Geçersiz veya güvensiz URL formatı reddedildi: " + escape_control_characters(address));
         return fail(AppError::invalid_input(
             "Yalnızca geçerli http:// veya https:// bağlantıları desteklenir"));
     }
@@ -241,7 +275,7 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
     const std::unique_ptr<LineQueue, void (*)(LineQueue*)> stop_taking(
         queue.get(), [](LineQueue* q) { q->close_receiver(); });
 
-    Announced announced;
+    AnnouncedFiles announced;
     std::optional<Clock::time_point> cancel_seen;
     bool killed = false;
     std::string line;
@@ -265,44 +299,38 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
             // Cancelled while lines still arrive: the readers go on draining the pipes, so the
             // interrupted yt-dlp and ffmpeg can finish their file and exit.
             queue->close_receiver();
-            (void)wait_after_cancel(child, *cancel_seen);
-            entry.remove();
-            emit_log(events, id, "warn", "⛔ İndirme kullanıcı tarafından iptal edildi.");
-            emit_progress(events, end_row(id, kStatusCancelled, "İptal edildi"));
-            return fail(AppError::cancelled());
+            return end_cancelled(events, request, child, entry, *cancel_seen, announced, output_dir,
+                                 CancelSeen::AtLine);
         }
 
         if (auto row = patterns->progress_row(id, line)) {
+            if (row->status == kStatusLive) {
+                announced.set_live();
+            }
             emit_progress(events, *row);
         }
         if (auto path = patterns->destination(line)) {
-            if (auto name = file_name_of(*path)) {
-                announced.file_title = std::move(*name);
-            }
-            announced.all.push_back(*path);
-            announced.destination = std::move(*path);
+            announced.add(std::move(*path));
+        }
+        if (auto formats = patterns->selected_formats(line)) {
+            announced.set_merged_formats(std::move(*formats));
         }
         emit_log(events, id, console_level(line), line);
     }
 
-    const bool cancelled = entry.cancelled();
-    auto status =
-        cancelled ? wait_after_cancel(child, cancel_seen.value_or(Clock::now())) : child.wait();
+    if (entry.cancelled()) {
+        return end_cancelled(events, request, child, entry, cancel_seen.value_or(Clock::now()),
+                             announced, output_dir, CancelSeen::AtEndOfOutput);
+    }
+    auto status = child.wait();
     if (!status) {
         entry.keep();
         return fail(AppError::io(status.error().message()));
     }
     entry.remove();
 
-    if (cancelled) {
-        cleanup_partial_files(output_dir, announced.all);
-        log("warn", "DOWNLOAD",
-            fmt::format("İndirme kullanıcı tarafından iptal edildi [{}]: {}", id, request.url));
-        emit_progress(events, end_row(id, kStatusCancelled, "İptal edildi"));
-        return fail(AppError::cancelled());
-    }
     if (!status->success()) {
-        cleanup_partial_files(output_dir, announced.all);
+        cleanup_partial_files(output_dir, announced.all(), {});
         log("error", "DOWNLOAD",
             fmt::format("İndirme süreci başarısız oldu [{}]: {}", id, request.url));
         emit_progress(events, end_row(id, kStatusError, "İndirme işleminde hata oluştu"));
@@ -342,11 +370,34 @@ std::string format_file_size(uint64_t bytes) {
     return fmt::format("{} B", bytes);
 }
 
-void cleanup_partial_files(const fs::path& folder, const std::vector<std::string>& destinations) {
+namespace {
+
+// yt-dlp's own leftovers beside a file it writes: the partial file, its resume state, a
+// post-processor's temporary file, and the fragments of a segmented download.
+bool is_partial_extension(std::string_view ext) {
+    if (ext == "part" || ext == "ytdl" || ext == "temp") {
+        return true;
+    }
+    constexpr std::string_view kFragment = "part-Frag";
+    return ext.starts_with(kFragment) && ext.size() > kFragment.size() &&
+           std::all_of(ext.begin() + kFragment.size(), ext.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void cleanup_partial_files(const fs::path& folder, const std::vector<std::string>& destinations,
+                           const std::vector<std::string>& intermediates) {
     std::vector<std::string> prefixes;
     for (const std::string& d : destinations) {
         if (auto name = file_name_of(d)) {
             prefixes.push_back(std::move(*name));
+        }
+    }
+    std::vector<std::string> whole;
+    for (const std::string& d : intermediates) {
+        if (auto name = file_name_of(d)) {
+            whole.push_back(std::move(*name));
         }
     }
     if (prefixes.empty()) {
@@ -360,16 +411,14 @@ void cleanup_partial_files(const fs::path& folder, const std::vector<std::string
         if (dot == std::string::npos || dot == 0) {
             continue;
         }
-        const std::string_view ext = std::string_view(name).substr(dot + 1);
-        if (ext != "part" && ext != "ytdl" && ext != "temp") {
-            continue;
-        }
-        if (std::none_of(prefixes.begin(), prefixes.end(),
-                         [&](const std::string& p) { return name.starts_with(p); })) {
+        const bool partial = is_partial_extension(std::string_view(name).substr(dot + 1)) &&
+                             std::any_of(prefixes.begin(), prefixes.end(),
+                                         [&](const std::string& p) { return name.starts_with(p); });
+        if (!partial && std::find(whole.begin(), whole.end(), name) == whole.end()) {
             continue;
         }
         std::error_code entry_ec;
-        if (it->is_directory(entry_ec)) {
+        if (!it->is_regular_file(entry_ec)) {
             continue;
         }
         const auto modified = it->last_write_time(entry_ec);

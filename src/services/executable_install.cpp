@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,28 @@ void remove_all_of(const std::vector<fs::path>& paths) {
     }
 }
 
+// A second name for the old regular file `target`, so it can be put back; none when there is
+// no regular file (nothing to keep, or something a rename will refuse to replace anyway).
+Result<std::optional<fs::path>> keep_old(const fs::path& folder, const fs::path& target,
+                                         const std::string& name) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::optional<fs::path>();
+    }
+    // mkstemp reserves a free name; link() needs it absent, so the placeholder goes first.
+    std::string pattern = (folder / ("." + name + ".old-XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return fail(AppError::from_errno(errno));
+    }
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    if (::link(target.c_str(), pattern.c_str()) != 0) {
+        return fail(AppError::from_errno(errno));
+    }
+    return std::optional<fs::path>(pattern);
+}
+
 }  // namespace
 
 Result<void> install_executables(const fs::path& folder, std::span<const ExtractedFile> files) {
@@ -70,13 +93,38 @@ Result<void> install_executables(const fs::path& folder, std::span<const Extract
         }
         staged.push_back(std::move(*temp));
     }
+    std::vector<std::optional<fs::path>> old(files.size());
+    std::vector<fs::path> kept;
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto made = keep_old(folder, folder / files[i].name, files[i].name);
+        if (!made) {
+            remove_all_of(staged);
+            remove_all_of(kept);
+            return fail(made.error());
+        }
+        old[i] = std::move(*made);
+        if (old[i]) {
+            kept.push_back(*old[i]);
+        }
+    }
     for (size_t i = 0; i < staged.size(); ++i) {
-        if (::rename(staged[i].c_str(), (folder / files[i].name).c_str()) != 0) {
+        const fs::path target = folder / files[i].name;
+        if (::rename(staged[i].c_str(), target.c_str()) != 0) {
             const int err = errno;
+            for (size_t j = 0; j < i; ++j) {
+                const fs::path placed = folder / files[j].name;
+                if (old[j]) {
+                    (void)::rename(old[j]->c_str(), placed.c_str());
+                } else {
+                    (void)::unlink(placed.c_str());
+                }
+            }
             remove_all_of(std::vector(staged.begin() + static_cast<ptrdiff_t>(i), staged.end()));
+            remove_all_of(kept);
             return fail(AppError::from_errno(err));
         }
     }
+    remove_all_of(kept);
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "services/json_file.hpp"
 #include "services/paths.hpp"
+#include "util/utf8.hpp"
 
 namespace vantrel {
 
@@ -20,7 +21,11 @@ Result<void> save_locked(const std::vector<HistoryItem>& items) {
     return json_file::replace(*path, history_to_pretty_json(items));
 }
 
-Result<std::vector<HistoryItem>> load_locked() {
+enum class Use { Read, Change };
+
+// A damaged history is set aside and replaced by an empty one. When it cannot be set aside, a
+// read gets the empty list and the file stays; a change fails, since saving would destroy it.
+Result<std::vector<HistoryItem>> load_locked(Use use) {
     auto path = json_file::data_file("history.json");
     if (!path) {
         return fail(path.error());
@@ -28,16 +33,21 @@ Result<std::vector<HistoryItem>> load_locked() {
     if (!path_exists(*path)) {
         return std::vector<HistoryItem>{};
     }
-    auto text = json_file::read_utf8(*path);
-    if (!text) {
-        return fail(text.error());
+    auto bytes = json_file::read(*path);
+    if (!bytes) {
+        return fail(bytes.error());
     }
-    auto items = history_from_text(*text);
+    auto items = is_valid_utf8(*bytes) ? history_from_text(*bytes)
+                                       : std::unexpected(std::string(json_file::kNotUtf8));
     if (items) {
         return std::move(*items);
     }
-    json_file::set_aside_damaged(*path, "HISTORY", items.error());
-    (void)save_locked({});
+    if (json_file::set_aside_damaged(*path, *bytes, "HISTORY", items.error())) {
+        (void)save_locked({});
+    } else if (use == Use::Change) {
+        return fail(AppError::io(
+            "history.json bozuk ve yedeklenemedi; dosya korunmak için değiştirilmedi"));
+    }
     return std::vector<HistoryItem>{};
 }
 
@@ -45,7 +55,7 @@ Result<std::vector<HistoryItem>> load_locked() {
 
 Result<std::vector<HistoryItem>> load_history() {
     std::lock_guard lock(history_mutex);
-    return load_locked();
+    return load_locked(Use::Read);
 }
 
 Result<void> save_history(const std::vector<HistoryItem>& items) {
@@ -55,7 +65,7 @@ Result<void> save_history(const std::vector<HistoryItem>& items) {
 
 Result<void> add_history_item(HistoryItem item) {
     std::lock_guard lock(history_mutex);
-    auto items = load_locked();
+    auto items = load_locked(Use::Change);
     if (!items) {
         return fail(items.error());
     }
@@ -68,7 +78,7 @@ Result<void> add_history_item(HistoryItem item) {
 
 Result<void> remove_history_item(std::string_view id) {
     std::lock_guard lock(history_mutex);
-    auto items = load_locked();
+    auto items = load_locked(Use::Change);
     if (!items) {
         return fail(items.error());
     }

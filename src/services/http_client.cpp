@@ -260,6 +260,12 @@ Result<long> HttpClient::stream(const HttpRequest& request, const HttpStreamSink
                          static_cast<long>(request.stall_timeout->count()));
     }
 
+    if (request.stall_limit) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(request.stall_limit->count()));
+    }
+
     const CURLcode code = curl_easy_perform(c);
     if (code == CURLE_OK && !start_once(state)) {
         return fail(AppError::network("aktarım durduruldu"));

@@ -19,6 +19,9 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     // Total time for the whole exchange; none means no limit.
     std::optional<std::chrono::milliseconds> timeout;
+    // Fails the exchange when it moves fewer than kStallBytesPerSecond for this long: a server
+    // that stops sending mid-way must not keep the caller waiting for ever. None: no check.
+    std::optional<std::chrono::seconds> stall_limit;
     long max_redirects = 10;
     // Sends Accept-Encoding with every encoding the client can decode, and decodes the answer.
     bool offer_compression = true;
@@ -37,6 +40,9 @@ struct HttpStreamSink {
     // Every chunk of the body as it arrives.
     std::function<bool(std::string_view chunk)> on_data;
 };
+
+// Below this rate a transfer counts as stalled (see HttpRequest::stall_limit).
+inline constexpr long kStallBytesPerSecond = 100;
 
 struct HttpResponse {
     long status = 0;

@@ -171,25 +171,30 @@ std::vector<KickClip> clips_from(const json& answer, std::string_view item_base)
     return clips;
 }
 
-// One best-effort request: the parsed body of a 2xx answer, or nothing.
-std::optional<json> fetch_json(HttpClient& client, std::string url,
-                               std::chrono::milliseconds timeout) {
+// The parsed body of an answer, or nothing when it is not JSON or nests too deep.
+std::optional<json> parse_answer(std::string_view body) {
+    if (!json_nesting_within(body, kMaxAnswerDepth)) {
+        return std::nullopt;
+    }
+    json value = json::parse(body, nullptr, false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// One best-effort request: the body of a 2xx answer, or nothing.
+std::optional<std::string> fetch_body(HttpClient& client, std::string url,
+                                      std::chrono::milliseconds timeout) {
     HttpRequest request;
     request.url = std::move(url);
     request.headers = build_browser_headers();
     request.timeout = timeout;
-    const auto response = client.get(request);
+    auto response = client.get(request);
     if (!response || response->status < 200 || response->status > 299) {
         return std::nullopt;
     }
-    if (!json_nesting_within(response->body, kMaxAnswerDepth)) {
-        return std::nullopt;
-    }
-    json body = json::parse(response->body, nullptr, false);
-    if (body.is_discarded()) {
-        return std::nullopt;
-    }
-    return body;
+    return std::move(response->body);
 }
 
 }  // namespace
@@ -263,18 +268,27 @@ Result<KickDiscoveryResponse> discover_kick_channel(std::string_view input,
     const std::string segment = percent_encode_path_segment(*slug);
     const std::string item_base = fmt::format("{}/{}", base_url, segment);
 
-    KickDiscoveryResponse response;
     // Strictly one after the other, each judged on its own.
-    if (auto answer =
-            fetch_json(*client, fmt::format("{}/api/v1/channels/{}", base_url, segment), timeout)) {
-        response.channel = channel_from(*answer, *slug);
+    KickAnswers answers;
+    answers.channel =
+        fetch_body(*client, fmt::format("{}/api/v1/channels/{}", base_url, segment), timeout);
+    answers.videos = fetch_body(
+        *client, fmt::format("{}/api/v2/channels/{}/videos", base_url, segment), timeout);
+    answers.clips =
+        fetch_body(*client, fmt::format("{}/api/v2/channels/{}/clips", base_url, segment), timeout);
+    return read_kick_answers(answers, *slug, item_base);
+}
+
+KickDiscoveryResponse read_kick_answers(const KickAnswers& answers, const std::string& slug,
+                                        std::string_view item_base) {
+    KickDiscoveryResponse response;
+    if (auto answer = answers.channel ? parse_answer(*answers.channel) : std::nullopt) {
+        response.channel = channel_from(*answer, slug);
     }
-    if (auto answer = fetch_json(
-            *client, fmt::format("{}/api/v2/channels/{}/videos", base_url, segment), timeout)) {
+    if (auto answer = answers.videos ? parse_answer(*answers.videos) : std::nullopt) {
         response.vods = vods_from(*answer, item_base);
     }
-    if (auto answer = fetch_json(
-            *client, fmt::format("{}/api/v2/channels/{}/clips", base_url, segment), timeout)) {
+    if (auto answer = answers.clips ? parse_answer(*answers.clips) : std::nullopt) {
         response.clips = clips_from(*answer, item_base);
     }
     return response;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,5 +30,17 @@ std::string format_seconds(uint64_t seconds);
 Result<KickDiscoveryResponse> discover_kick_channel(std::string_view input,
                                                     std::string_view base_url,
                                                     std::chrono::milliseconds timeout);
+
+// The bodies of the three answers; none where a request failed.
+struct KickAnswers {
+    std::optional<std::string> channel;
+    std::optional<std::string> videos;
+    std::optional<std::string> clips;
+};
+
+// The records the discovery makes of the answers' bodies for `slug`; item addresses start with
+// `item_base`. A body that is not JSON, or nests too deep, leaves its part empty.
+KickDiscoveryResponse read_kick_answers(const KickAnswers& answers, const std::string& slug,
+                                        std::string_view item_base);
 
 }  // namespace vantrel

@@ -1,12 +1,10 @@
 #include "services/logger_service.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "platform/regular_file.hpp"
 #include "services/paths.hpp"
 #include "util/local_time.hpp"
 #include "util/utf8.hpp"
@@ -60,22 +58,22 @@ void log(std::string_view level, std::string_view category, std::string_view mes
     std::string line = "[" + local_time_text("%Y-%m-%d %H:%M:%S", true) + "] [" +
                        upper_ascii(level) + "] [" + std::string(category) + "] " +
                        std::string(message) + "\n";
-    // One write(2) per line on an O_APPEND descriptor keeps lines whole.
-    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    // One write(2) per line on an O_APPEND descriptor keeps lines whole. Only a regular file
+    // is appended to: a pipe or a device there would block or swallow every line.
+    auto fd = platform::open_regular_for_append(*path);
+    if (!fd) {
         return;
     }
     const char* data = line.data();
     size_t left = line.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
+        const ssize_t n = ::write(fd->get(), data, left);
         if (n <= 0) {
             break;
         }
         data += n;
         left -= static_cast<size_t>(n);
     }
-    ::close(fd);
 }
 
 std::vector<std::string> get_recent_logs(size_t count) {
@@ -84,16 +82,12 @@ std::vector<std::string> get_recent_logs(size_t count) {
     if (!path) {
         return {};
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
+    // The log rotates long before this; a larger file is not one this program wrote.
+    auto read = platform::read_regular_file(*path, kLogRotateBytes * 4);
+    if (!read) {
         return {};
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        return {};
-    }
-    const std::string text = buffer.str();
+    const std::string& text = *read;
     if (!is_valid_utf8(text)) {
         return {};
     }

@@ -151,7 +151,11 @@ Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& conf
             AppError::network("Medya bilgisi çekilemedi: " + std::string(trim_unicode_space(err))));
     }
 
-    const std::string out = sanitize_utf8(run->out);
+    return metadata_from_output(run->out, url);
+}
+
+Result<MediaMetadata> metadata_from_output(std::string_view output, std::string_view url) {
+    const std::string out = sanitize_utf8(output);
     const json document = json::parse(out, nullptr, false);
     if (document.is_discarded()) {
         // Parse again with the locating parser only to word the fault as the other readers do.

@@ -21,6 +21,10 @@ inline constexpr std::chrono::seconds kMetadataTimeLimit{30};
 Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& config,
                                      std::chrono::milliseconds limit);
 
+// What fetch_metadata makes of yt-dlp's standard output: its JSON document read as metadata,
+// or a Json error that words the fault.
+Result<MediaMetadata> metadata_from_output(std::string_view output, std::string_view url);
+
 // The record from yt-dlp's JSON document; a document that is not an object gives every default.
 MediaMetadata metadata_from_document(const nlohmann::json& document, std::string_view url);
 

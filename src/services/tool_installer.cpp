@@ -1,6 +1,9 @@
 // The three tool installers: download, verify, install, probe.
 #include <array>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -76,8 +79,10 @@ std::string join_url(std::string_view base, std::string_view asset) {
 
 // One GET with the installer's client settings; any status outside 2xx fails with
 // `bad_status_start` followed by the status and its reason phrase.
-Result<std::string> fetch(const std::string& url, std::string_view bad_status_start) {
+Result<std::string> fetch(const std::string& url, std::string_view bad_status_start,
+                          std::chrono::seconds stall_limit) {
     HttpRequest request;
+    request.stall_limit = stall_limit;
     request.url = url;
     request.user_agent = fmt::format("Vantrel/{}", kAppVersion);
     request.max_redirects = 10;
@@ -96,14 +101,17 @@ Result<std::string> fetch(const std::string& url, std::string_view bad_status_st
 
 // Downloads the asset and the release's checksum file and checks the one against the other,
 // so that nothing unverified is ever written or run.
-Result<std::string> download_verified(const ToolRelease& release, std::string_view base) {
-    auto body = fetch(join_url(base, release.asset),
-                      fmt::format("{} indirme isteği başarısız oldu: HTTP ", release.label));
+Result<std::string> download_verified(const ToolRelease& release, std::string_view base,
+                                      std::chrono::seconds stall_limit) {
+    auto body =
+        fetch(join_url(base, release.asset),
+              fmt::format("{} indirme isteği başarısız oldu: HTTP ", release.label), stall_limit);
     if (!body) {
         return fail(body.error());
     }
     auto sums = fetch(join_url(base, release.checksum_file),
-                      fmt::format("{} sağlama toplamı dosyası alınamadı: HTTP ", release.label));
+                      fmt::format("{} sağlama toplamı dosyası alınamadı: HTTP ", release.label),
+                      stall_limit);
     if (!sums) {
         return fail(sums.error());
     }
@@ -121,10 +129,40 @@ Result<std::string> download_verified(const ToolRelease& release, std::string_vi
     return body;
 }
 
+// The tools whose installation is running. Two installations of one tool would write and
+// rename the same files in `bin` at once; the second is refused instead.
+class RunningInstalls {
+  public:
+    bool claim(std::string_view tool) {
+        std::lock_guard lock(mutex_);
+        return running_.insert(tool).second;
+    }
+    void release(std::string_view tool) {
+        std::lock_guard lock(mutex_);
+        running_.erase(tool);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<std::string_view> running_;
+};
+
+RunningInstalls& running_installs() {
+    static RunningInstalls installs;
+    return installs;
+}
+
 // The steps every installation shares; `install_step` puts the verified download into `bin`.
 template <class InstallStep>
 Result<std::string> install_tool(const ToolRelease& release, std::string_view base,
-                                 const InstallProgress& progress, InstallStep&& install_step) {
+                                 const InstallProgress& progress, std::chrono::seconds stall_limit,
+                                 InstallStep&& install_step) {
+    if (!running_installs().claim(release.tool)) {
+        return fail(
+            AppError::invalid_input(fmt::format("{} kurulumu zaten sürüyor", release.label)));
+    }
+    const std::unique_ptr<const ToolRelease, void (*)(const ToolRelease*)> claimed(
+        &release, [](const ToolRelease* r) { running_installs().release(r->tool); });
     if (auto made = ensure_dirs(); !made) {
         return fail(made.error());
     }
@@ -135,7 +173,7 @@ Result<std::string> install_tool(const ToolRelease& release, std::string_view ba
     const fs::path bin = *data_dir / "bin";
 
     progress(10, release.downloading);
-    auto body = download_verified(release, base);
+    auto body = download_verified(release, base, stall_limit);
     if (!body) {
         return fail(body.error());
     }
@@ -153,38 +191,56 @@ Result<std::string> install_tool(const ToolRelease& release, std::string_view ba
 }  // namespace
 
 Result<std::string> install_ytdlp(std::string_view release_base, const InstallProgress& progress) {
-    return install_tool(kYtdlp, release_base, progress, [](std::string body, const fs::path& bin) {
-        const std::array files{
-            ExtractedFile{platform::executable_file_name("yt-dlp"), std::move(body)}};
-        return install_executables(bin, files);
-    });
+    return install_ytdlp(release_base, progress, kInstallStallLimit);
 }
 
 Result<std::string> install_ffmpeg(std::string_view release_base, const InstallProgress& progress) {
-    return install_tool(kFfmpeg, release_base, progress, [](std::string body, const fs::path& bin) {
-        const std::string ffmpeg = platform::executable_file_name("ffmpeg");
-        const std::string ffprobe = platform::executable_file_name("ffprobe");
-        const std::array<std::string_view, 2> wanted{ffmpeg, ffprobe};
-        auto files =
-            extract_named_files(body, wanted, DuplicateEntries::LastWins, "Zip açma hatası: ");
-        if (!files) {
-            return Result<void>(fail(files.error()));
-        }
-        return install_executables(bin, *files);
-    });
+    return install_ffmpeg(release_base, progress, kInstallStallLimit);
 }
 
 Result<std::string> install_deno(std::string_view release_base, const InstallProgress& progress) {
-    return install_tool(kDeno, release_base, progress, [](std::string body, const fs::path& bin) {
-        const std::string deno = platform::executable_file_name("deno");
-        const std::array<std::string_view, 1> wanted{deno};
-        auto files = extract_named_files(body, wanted, DuplicateEntries::FirstWins,
-                                         "Deno Zip açma hatası: ");
-        if (!files) {
-            return Result<void>(fail(files.error()));
-        }
-        return install_executables(bin, *files);
-    });
+    return install_deno(release_base, progress, kInstallStallLimit);
+}
+
+Result<std::string> install_ytdlp(std::string_view release_base, const InstallProgress& progress,
+                                  std::chrono::seconds stall_limit) {
+    return install_tool(
+        kYtdlp, release_base, progress, stall_limit, [](std::string body, const fs::path& bin) {
+            const std::array files{
+                ExtractedFile{platform::executable_file_name("yt-dlp"), std::move(body)}};
+            return install_executables(bin, files);
+        });
+}
+
+Result<std::string> install_ffmpeg(std::string_view release_base, const InstallProgress& progress,
+                                   std::chrono::seconds stall_limit) {
+    return install_tool(
+        kFfmpeg, release_base, progress, stall_limit, [](std::string body, const fs::path& bin) {
+            const std::string ffmpeg = platform::executable_file_name("ffmpeg");
+            const std::string ffprobe = platform::executable_file_name("ffprobe");
+            const std::array<std::string_view, 2> wanted{ffmpeg, ffprobe};
+            auto files =
+                extract_named_files(body, wanted, DuplicateEntries::LastWins, "Zip açma hatası: ");
+            if (!files) {
+                return Result<void>(fail(files.error()));
+            }
+            return install_executables(bin, *files);
+        });
+}
+
+Result<std::string> install_deno(std::string_view release_base, const InstallProgress& progress,
+                                 std::chrono::seconds stall_limit) {
+    return install_tool(
+        kDeno, release_base, progress, stall_limit, [](std::string body, const fs::path& bin) {
+            const std::string deno = platform::executable_file_name("deno");
+            const std::array<std::string_view, 1> wanted{deno};
+            auto files = extract_named_files(body, wanted, DuplicateEntries::FirstWins,
+                                             "Deno Zip açma hatası: ");
+            if (!files) {
+                return Result<void>(fail(files.error()));
+            }
+            return install_executables(bin, *files);
+        });
 }
 
 }  // namespace vantrel

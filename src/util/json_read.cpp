@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "util/utf8.hpp"
+
 namespace vantrel::json_read {
 
 using nlohmann::json;
@@ -21,7 +23,10 @@ std::string describe(const json& value) {
         case json::value_t::number_float:
             return fmt::format("floating point `{}`", value.get<double>());
         case json::value_t::string:
-            return "string " + value.dump(-1, ' ', false, json::error_handler_t::replace);
+            // A value of megabytes would be copied whole into error texts, log lines and the
+            // diagnostics report: a short prefix shows which value it was.
+            return "string " + json(utf8_prefix(value.get_ref<const std::string&>(), 64))
+                                   .dump(-1, ' ', false, json::error_handler_t::replace);
         case json::value_t::array:
             return "sequence";
         case json::value_t::object:

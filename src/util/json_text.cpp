@@ -193,6 +193,11 @@ class LocatingHandler {
 }  // namespace
 
 std::expected<Document, std::string> parse(std::string_view text, bool locate) {
+    // The parser takes a NUL byte for the end of the text and would silently drop whatever
+    // follows it; JSON has no place for a raw NUL, so the text is damaged.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        return std::unexpected("NUL byte in the text" + position_text(text, nul + 1));
+    }
     Document doc;
     doc.text = text;
     const char* begin = text.data();

@@ -227,6 +227,13 @@ TEST(AppConfigReader, ErrorsNameTheKeyAndFromTextTheLineAndColumn) {
          "invalid length 1, expected struct AppConfig with 20 elements"},
         {"7", "invalid type: integer `7`, expected struct AppConfig at line 1 column 1",
          "invalid type: integer `7`, expected struct AppConfig"},
+        // A huge refused value is quoted by a short prefix only (cut before a whole character),
+        // not copied into the error text, the log line and the diagnostics report.
+        {with_member("embed_subtitles", "  \"embed_subtitles\": \"" + std::string(63, 'x') + "ş" +
+                                            std::string(10 << 20, 'y') + "\","),
+         "invalid type: string \"" + std::string(63, 'x') +
+             "…\", expected a boolean at line 11 column 10485848",
+         "invalid type: string \"" + std::string(63, 'x') + "…\", expected a boolean"},
     };
     for (const Case& c : cases) {
         auto read = config_from_text(c.text);

@@ -67,5 +67,20 @@ TEST(LineReader, LinesLongerThanTheBufferAndBreaksOnItsEdge) {
     EXPECT_EQ(read_all({long_line + "\r\n" + huge + "\nend"}), (Lines{long_line, huge, "end"}));
 }
 
+// A child that writes without line breaks costs at most one cut line of memory; what follows
+// its next break is read as usual.
+TEST(LineReader, AnEndlessLineIsCutAndReadingGoesOn) {
+    const size_t max = LineReader::kMaxLineBytes;
+    const std::string huge(8 * max, 'a');
+    // "ş" (two bytes) split by the cut: the cut line ends before it.
+    const std::string split = std::string(max - 1, 'b') + "ş" + "tail";
+    const Lines lines = read_all({huge, "more\r\n", "next\n", split, "\r", "last\n"});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], std::string(max, 'a'));
+    EXPECT_EQ(lines[1], "next");
+    EXPECT_EQ(lines[2], std::string(max - 1, 'b'));
+    EXPECT_EQ(lines[3], "last");
+}
+
 }  // namespace
 }  // namespace vantrel::platform

@@ -60,6 +60,9 @@ TEST_F(ConfigServiceTest, DamagedFileIsBackedUpAndReplacedByTheDefaults) {
         {"duplicate theme", "{\"theme\":\"a\",\"theme\":\"b\"}", "duplicate field `theme`"},
         {"array of 18", "[\"a\",\"b\"]", "invalid length 2"},
         {"fragments as text", "{\"concurrent_fragments\":\"4\"}", "expected u32"},
+        {"not UTF-8", "{\"theme\": \"\xFF\"}", "stream did not contain valid UTF-8"},
+        {"text after a NUL byte", config_to_pretty_json(mine) + std::string(1, '\0') + "lost",
+         "NUL byte in the text at line 22 column 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,17 +109,6 @@ TEST_F(ConfigServiceTest, AcceptedFilesAreNotRewrittenAtLoad) {
 
     ASSERT_TRUE(save_config(*config));
     EXPECT_EQ(read_file(config_file()), config_to_pretty_json(*config));
-}
-
-TEST_F(ConfigServiceTest, InvalidUtf8FailsWithIoAndLeavesTheFile) {
-    const std::string bytes = "{\"theme\": \"\xFF\"}";
-    write_file(config_file(), bytes);
-    auto config = load_config();
-    ASSERT_FALSE(config);
-    EXPECT_EQ(config.error().kind(), AppError::Kind::Io);
-    EXPECT_EQ(read_file(config_file()), bytes);
-    EXPECT_TRUE(backups().empty());
-    EXPECT_FALSE(fs::exists(data_dir() / "logs" / "vantrel.log"));
 }
 
 TEST_F(ConfigServiceTest, FailedRenameKeepsTheOldFileAndLeavesTheTemporary) {

@@ -1,6 +1,8 @@
 // The download engine against Debian's real yt-dlp and ffmpeg, with media generated here and
 // served slowly on 127.0.0.1.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <set>
@@ -12,6 +14,7 @@
 
 #include "platform/child_process.hpp"
 #include "services/downloader_service.hpp"
+#include "support/live_hls_server.hpp"
 #include "support/process_state.hpp"
 #include "support/recording_emitter.hpp"
 #include "support/slow_media_server.hpp"
@@ -77,6 +80,63 @@ class RealDownload : public testing::TempDataDir {
         const auto complete = events_.named("download-complete");
         EXPECT_EQ(complete.size(), 1u) << console_text();
         return complete.empty() ? json() : json::parse(complete[0].payload);
+    }
+
+    // The registered yt-dlp and its descendants as they are now.
+    std::set<pid_t> tree() const {
+        std::set<pid_t> pids;
+        std::optional<uint32_t> pid;
+        {
+            std::lock_guard lock(registry_->mutex);
+            if (auto it = registry_->entries.find("dl-e2e"); it != registry_->entries.end()) {
+                pid = it->second.pid;
+            }
+        }
+        if (pid) {
+            pids.insert(static_cast<pid_t>(*pid));
+            for (pid_t d : platform::find_descendants(static_cast<pid_t>(*pid))) {
+                pids.insert(d);
+            }
+        }
+        return pids;
+    }
+
+    // Waits (up to a minute) for `ready`, checking it every 50 ms.
+    template <class Ready>
+    static bool wait_for(Ready ready) {
+        for (int i = 0; i < 1200; ++i) {
+            if (ready()) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Cancels, waits for the answer and checks that the cancellation ended every process the
+    // download had and wrote its log line.
+    void cancel_and_check(std::future<Result<void>>& running, const std::set<pid_t>& pids) {
+        ASSERT_FALSE(pids.empty());
+        ASSERT_TRUE(cancel_download(*registry_, "dl-e2e"));
+        auto result = running.get();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
+        EXPECT_EQ(progress("cancelled").size(), 1u);
+        for (pid_t pid : pids) {
+            EXPECT_TRUE(testing::wait_until_gone(pid, 5s)) << pid << " " << process_name(pid);
+        }
+        EXPECT_THAT(read_file(data_dir() / "logs" / "vantrel.log"),
+                    ::testing::HasSubstr("[WARN] [DOWNLOAD] İndirme kullanıcı tarafından iptal "
+                                         "edildi [dl-e2e]: "));
     }
 
     fs::path media_;
@@ -180,6 +240,91 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
     EXPECT_EQ(progress("cancelled").size(), 1u);
     for (pid_t pid : tree) {
         EXPECT_TRUE(testing::wait_until_gone(pid, 2s)) << pid << " " << process_name(pid);
+    }
+}
+
+// A cancelled download leaves nothing of itself in the user's folder: neither its partial file
+// nor, for a merge, the finished file of the first format.
+TEST_F(RealDownload, CancellingRemovesTheDownloadsPartialFiles) {
+    ASSERT_TRUE(testing::make_clip(media_ / "clip.mp4", 8));
+    ASSERT_TRUE(testing::make_split_hls(media_ / "clip.mp4", "pair"));
+    struct Case {
+        const char* file;
+        size_t bytes_per_second;
+        size_t destinations_before_cancel;  // "Destination:" lines seen before the cancel
+    };
+    const Case cases[] = {
+        {"clip.mp4", 32 * 1024, 1},
+        {"pair.m3u8", 64 * 1024, 2},  // the video is done and the audio is on its way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        events_.clear();
+        fs::remove_all(out_);
+        testing::SlowMediaServer server(media_, c.bytes_per_second);
+        auto running = std::async(std::launch::async, [&] {
+            return execute_download(events_, request(server.url(c.file)), config_, registry_);
+        });
+        std::set<pid_t> pids;
+        ASSERT_TRUE(wait_for([&] {
+            const std::string text = console_text();
+            size_t seen = 0;
+            for (size_t at = text.find("Destination:"); at != std::string::npos;
+                 at = text.find("Destination:", at + 1)) {
+                ++seen;
+            }
+            pids = tree();
+            return seen >= c.destinations_before_cancel && !progress("downloading").empty() &&
+                   fs::exists(out_) && !fs::is_empty(out_);
+        })) << console_text();
+        cancel_and_check(running, pids);
+        EXPECT_THAT(listing(), ::testing::IsEmpty()) << console_text();
+    }
+}
+
+// Stopping a live recording keeps what was recorded, playable, whether the stream still flows
+// (ffmpeg finishes the file) or has stalled (the tree is killed after the grace).
+TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
+    // A loopback stream comes through yt-dlp's generic extractor, which cannot tell that it is
+    // live; this marks it live, as a site's own extractor does, so yt-dlp records it with ffmpeg.
+    fake_tool("yt-dlp",
+              "#!/bin/sh\nexec /usr/bin/yt-dlp --parse-metadata 'title:(?P<is_live>.+)' \"$@\"\n");
+    for (const bool stall : {false, true}) {
+        SCOPED_TRACE(stall ? "stalled" : "streaming");
+        events_.clear();
+        fs::remove_all(out_);
+        testing::LiveHlsServer stream(media_ / (stall ? "stalled" : "streaming"));
+        ASSERT_TRUE(stream.ready());
+        auto running = std::async(std::launch::async, [&] {
+            return execute_download(events_, request(stream.url()), config_, registry_);
+        });
+        std::set<pid_t> pids;
+        bool ffmpeg = false;
+        ASSERT_TRUE(wait_for([&] {
+            pids = tree();
+            ffmpeg = std::any_of(pids.begin(), pids.end(),
+                                 [](pid_t p) { return process_name(p) == "ffmpeg"; });
+            std::error_code ec;
+            return ffmpeg && !progress("live_recording").empty() &&
+                   fs::file_size(out_ / "live.mp4.part", ec) > 0 && !ec;
+        })) << console_text();
+        if (stall) {
+            stream.stall();
+        }
+        cancel_and_check(running, pids);
+
+        const std::vector<std::string> left = listing();
+        ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
+        const fs::path kept = out_ / left[0];
+        EXPECT_THAT(left[0], ::testing::StartsWith("live.mp4"));
+        EXPECT_THAT(read_file(data_dir() / "logs" / "vantrel.log"),
+                    ::testing::HasSubstr("Canlı yayın kaydı korundu [dl-e2e]: " + kept.string()));
+        const std::vector<std::string> probe_args = {
+            "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", kept.string()};
+        auto probe = platform::run_and_collect("ffprobe", probe_args, 60s);
+        ASSERT_TRUE(probe);
+        EXPECT_TRUE(probe->status.success()) << probe->err;
+        EXPECT_GT(std::atof(probe->out.c_str()), 0.0) << probe->out;
     }
 }
 

@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/process_state.hpp"
 #include "support/recording_emitter.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -210,19 +212,36 @@ TEST_F(Downloader, SuccessWithoutDestinationRecordsTheAddress) {
 
 TEST_F(Downloader, UnsafeAddressesAreRefusedBeforeAnything) {
     fake_ytdlp("echo should not run");
-    for (const char* url : {"HTTPS://example.com", "ftp://example.com", "-https://x", ""}) {
+    struct Case {
+        std::string url;
+        std::string logged;  // control characters are quoted, never written raw
+    };
+    const Case cases[] = {
+        {"HTTPS://example.com", "HTTPS://example.com"},
+        {"ftp://example.com", "ftp://example.com"},
+        {"-https://x", "-https://x"},
+        {"", ""},
+        {"https://x/\n[2026-01-01 00:00:00] [INFO] [SYSTEM] forged",
+         "https://x/\\n[2026-01-01 00:00:00] [INFO] [SYSTEM] forged"},
+        {"https://x/\r\ty", "https://x/\\r\\ty"},
+        {std::string("https://x/\0y", 12), "https://x/\\x00y"},
+        {"https://x/\x1b[31m", "https://x/\\x1B[31m"},
+        {"https://x/\x7f", "https://x/\\x7F"},
+        {"https://x/\u0085y", "https://x/\\u0085y"},
+    };
+    for (const Case& c : cases) {
         DownloadRequest r = request();
-        r.url = url;
+        r.url = c.url;
         auto result = run(r);
-        ASSERT_FALSE(result) << url;
+        ASSERT_FALSE(result) << c.url;
         EXPECT_EQ(
             result.error().display(),
             "Geçersiz Girdi: Yalnızca geçerli http:// veya https:// bağlantıları desteklenir");
-        EXPECT_THAT(log_file(),
-                    HasSubstr(std::string("[WARN] [SECURITY] Geçersiz veya güvensiz URL formatı "
-                                          "reddedildi: ") +
-                              url + "\n"));
+        EXPECT_THAT(log_file(), HasSubstr("[WARN] [SECURITY] Geçersiz veya güvensiz URL formatı "
+                                          "reddedildi: " +
+                                          c.logged + "\n"));
     }
+    EXPECT_THAT(log_file(), ::testing::Not(HasSubstr("\n[2026-01-01")));
     EXPECT_TRUE(events_.events().empty());
     EXPECT_FALSE(fs::exists(root() / "args.txt"));
     DownloadRequest bare = request();
@@ -286,7 +305,8 @@ while :; do sleep 0.05; done)");
     EXPECT_EQ(console().back(), "warn ⛔ İndirme kullanıcı tarafından iptal edildi.");
     EXPECT_EQ(progress().back(), kCancelledRow);
     EXPECT_TRUE(fs::exists(out_ / "Live.mp4"));  // finished, not destroyed
-    EXPECT_THAT(log_file(), ::testing::Not(HasSubstr("iptal edildi")));
+    EXPECT_THAT(log_file(), HasSubstr("[WARN] [DOWNLOAD] İndirme kullanıcı tarafından iptal "
+                                      "edildi [dl-1]: https://example.com/watch?v=1"));
     EXPECT_FALSE(registered("dl-1"));
     EXPECT_EQ(cancel_download(*registry_, "dl-1").error().display(),
               "Bulunamadı: Aktif indirme işlemi bulunamadı");
@@ -314,6 +334,88 @@ while :; do sleep 0.05; done)");
     EXPECT_THAT(log_file(), HasSubstr("[WARN] [DOWNLOAD] İndirme kullanıcı tarafından iptal "
                                       "edildi [dl-1]: https://example.com/watch?v=1"));
     EXPECT_FALSE(registered("dl-1"));
+}
+
+// The graceful interrupt makes yt-dlp print a last line, so most cancellations end at a line:
+// both ends must clean the download's partial files (and a merge's finished per-format file)
+// and write the log line, and neither may leave a child that ignored the interrupt.
+TEST_F(Downloader, EveryCancelledEndCleansUpAndEndsTheWholeGroup) {
+    struct Case {
+        const char* name;
+        const char* on_interrupt;  // what the fake yt-dlp does when interrupted
+        std::string last_console;
+    };
+    const Case cases[] = {
+        {"at a line", "echo \"ERROR: Interrupted by user\" >&2; exit 1",
+         "warn ⛔ İndirme kullanıcı tarafından iptal edildi."},
+        {"at the end of output", "exit 1", "info waiting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        fs::remove(root() / "child.pid");
+        fake_ytdlp(std::string(R"(
+echo '[info] clip: Downloading 1 format(s): 137+140'
+printf '[download] Destination: %s/Clip.f137.mp4\n' "$OUT"
+printf '[download] Destination: %s/Clip.f137.mp4\n' "$OUT"
+: > "$OUT/Clip.f137.mp4"
+printf '[download] Destination: %s/Clip.f140.m4a\n' "$OUT"
+: > "$OUT/Clip.f140.m4a.part"; : > "$OUT/Clip.f140.m4a.ytdl"; : > "$OUT/Clip.f140.m4a.part-Frag3"
+(trap '' INT; exec sleep 60 >/dev/null 2>&1) &
+echo $! > "$OUT/../child.pid"
+trap ')") + c.on_interrupt +
+                   R"(' INT
+echo waiting
+while :; do sleep 0.05; done)");
+        write_file(out_ / "Other.mp4.part", "another download's");
+        write_file(out_ / "Clip.f137.mp4.keep", "not a partial file");
+        auto running = run_async(request());
+        ASSERT_TRUE(wait_for_log_line("waiting"));
+        ASSERT_TRUE(fs::exists(root() / "child.pid"));
+        const pid_t child = std::stoi(read_file(root() / "child.pid"));
+        ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+        auto result = running.get();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
+        EXPECT_TRUE(testing::wait_until_gone(child, 5s)) << "a child outlived the cancellation";
+        EXPECT_EQ(console().back(), c.last_console);
+        EXPECT_EQ(progress().back(), kCancelledRow);
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out_)) {
+            left.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, (std::set<std::string>{"Other.mp4.part", "Clip.f137.mp4.keep"}));
+        EXPECT_THAT(log_file(), HasSubstr("[WARN] [DOWNLOAD] İndirme kullanıcı tarafından iptal "
+                                          "edildi [dl-1]: https://example.com/watch?v=1"));
+        EXPECT_FALSE(registered("dl-1"));
+        fs::remove(data_dir() / "logs" / "vantrel.log");
+    }
+}
+
+// ffmpeg's status lines mark a live recording: stopping it keeps its file, even when yt-dlp
+// could not finish it, and says where it is.
+TEST_F(Downloader, AStoppedLiveRecordingKeepsItsFile) {
+    fake_ytdlp(R"(
+printf '[download] Destination: %s/Live.mp4\n' "$OUT"
+printf 'recorded' > "$OUT/Live.mp4.part"
+echo 'frame=  125 fps= 40 q=-1.0 size=     202kB time=00:00:05.01 bitrate= 330.1kbits/s speed=1.6x'
+trap 'exit 1' INT
+while :; do sleep 0.05; done)");
+    auto running = run_async(request());
+    ASSERT_TRUE(wait_for_pid("dl-1"));
+    ASSERT_TRUE(wait_for_log_line(
+        "frame=  125 fps= 40 q=-1.0 size=     202kB time=00:00:05.01 bitrate= 330.1kbits/s "
+        "speed=1.6x"));
+    ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+    auto result = running.get();
+    EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
+    const fs::path kept = out_ / "Live.mp4.part";
+    EXPECT_EQ(read_file(kept), "recorded");
+    EXPECT_THAT(
+        log_file(),
+        HasSubstr("[INFO] [DOWNLOAD] Canlı yayın kaydı korundu [dl-1]: " + kept.string() + "\n"));
+    EXPECT_EQ(console().back(), "info 💾 Kayıt korundu: " + kept.string());
+    EXPECT_EQ(progress().back(), kCancelledRow);
 }
 
 TEST_F(Downloader, AChildThatIgnoresTheInterruptIsKilledAfterTheGrace) {

@@ -101,6 +101,8 @@ TEST_F(HistoryServiceTest, DamagedFileIsBackedUpAndEmptied) {
         R"([{"id":"a","date":"","title":"","url":"","format":"","size":1,"file_path":"",)"
         R"("status":""}])",
         R"({"id":"a"})",
+        "[\"\xC3\"]",                                // not UTF-8
+        std::string("[]\0[{\"id\":\"lost\"}]", 18),  // text after a NUL byte
     };
     for (const std::string& content : damaged) {
         SCOPED_TRACE(content);
@@ -113,8 +115,11 @@ TEST_F(HistoryServiceTest, DamagedFileIsBackedUpAndEmptied) {
         EXPECT_EQ(file_text(), "[]");
         const std::string log = read_file(data_dir() / "logs" / "vantrel.log");
         EXPECT_TRUE(std::regex_match(
-            log, std::regex(R"(\[[-0-9 :.]{23}\] \[WARN\] \[HISTORY\] Bozuk history\.json tespit )"
-                            R"(edildi \(.+ at line \d+ column \d+\), yedekleniyor\.\.\.\n)")))
+            log,
+            std::regex(
+                R"(\[[-0-9 :.]{23}\] \[WARN\] \[HISTORY\] Bozuk history\.json tespit )"
+                R"(edildi \((.+ at line \d+ column \d+|stream did not contain valid UTF-8)\), )"
+                R"(yedekleniyor\.\.\.\n)")))
             << log;
         int backups = 0;
         for (const auto& entry : fs::directory_iterator(data_dir())) {
@@ -126,14 +131,6 @@ TEST_F(HistoryServiceTest, DamagedFileIsBackedUpAndEmptied) {
         }
         EXPECT_EQ(backups, 1);
     }
-}
-
-TEST_F(HistoryServiceTest, UnreadableFileFailsWithIoAndStaysUntouched) {
-    write_file(history_file(), "[\"\xC3\"]");
-    EXPECT_EQ(load_history().error().kind(), AppError::Kind::Io);
-    EXPECT_EQ(add_history_item(item("a")).error().kind(), AppError::Kind::Io);
-    EXPECT_EQ(remove_history_item("a").error().kind(), AppError::Kind::Io);
-    EXPECT_EQ(file_text(), "[\"\xC3\"]");
 }
 
 TEST_F(HistoryServiceTest, FailedRenameLeavesTheTemporaryFile) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -48,6 +52,19 @@ class ToolInstaller : public testing::TempDataDir {
         });
         server_.Get("/files/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
+            if (stalled_.contains(req.matches[1].str())) {
+                // A few bytes, then silence until the test lets go.
+                res.set_chunked_content_provider(
+                    "application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                        if (offset == 0) {
+                            return sink.write("partial", 7);
+                        }
+                        std::unique_lock wait(mutex_);
+                        released_.wait(wait, [this] { return stalled_.empty(); });
+                        return false;
+                    });
+                return;
+            }
             auto it = files_.find(req.matches[1].str());
             if (it == files_.end()) {
                 res.status = 404;
@@ -61,6 +78,7 @@ class ToolInstaller : public testing::TempDataDir {
         fs::create_directories(data_dir() / "bin");
     }
     void TearDown() override {
+        release_stalls();
         running_.reset();
         TempDataDir::TearDown();
     }
@@ -70,6 +88,18 @@ class ToolInstaller : public testing::TempDataDir {
     void serve(const std::string& name, std::string body, int status = 200) {
         std::lock_guard lock(mutex_);
         files_[name] = {status, std::move(body)};
+    }
+    // The file is answered with a few bytes and then nothing, until release_stalls().
+    void stall(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        stalled_.insert(name);
+    }
+    void release_stalls() {
+        {
+            std::lock_guard lock(mutex_);
+            stalled_.clear();
+        }
+        released_.notify_all();
     }
     // Serves the asset and a checksum file in the sha256sum layout that lists it.
     void publish(std::string_view asset, const std::string& body, std::string_view sums_file) {
@@ -115,6 +145,8 @@ class ToolInstaller : public testing::TempDataDir {
     std::optional<testing::LoopbackServer> running_;
     std::mutex mutex_;
     std::map<std::string, std::pair<int, std::string>> files_;
+    std::set<std::string> stalled_;
+    std::condition_variable released_;
     std::vector<Seen> requests_;
 };
 
@@ -351,6 +383,87 @@ TEST_F(ToolInstaller, WithoutADataFolderNothingHappens) {
     EXPECT_EQ(answer.error().display(),
               "Bulunamadı: Kullanıcı veri dizini (AppData) belirlenemedi");
     EXPECT_TRUE(events.empty());
+}
+
+// A release server that stops sending mid-way fails the installation instead of keeping it
+// (and the settings tab's buttons) waiting for ever; nothing is installed.
+TEST_F(ToolInstaller, AStalledDownloadFailsWithANetworkError) {
+    write_file(data_dir() / "bin" / "yt-dlp", "old tool");
+    publish("yt-dlp_linux", script("2025.01.02"), "SHA2-256SUMS");
+    stall("yt-dlp_linux");
+    testing::RecordingEmitter emitter;
+    auto answer =
+        install_ytdlp(base(), emit_install_progress(emitter, "yt-dlp"), std::chrono::seconds(1));
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().kind(), AppError::Kind::Network) << answer.error().display();
+    EXPECT_EQ(emitter.events().size(), 1u);
+    EXPECT_EQ(bin_files(), (std::map<std::string, std::string>{{"yt-dlp", "old tool"}}));
+}
+
+// The second of two installations of one tool is refused at once; another tool may install
+// meanwhile, and once the first has ended the tool can be installed again.
+TEST_F(ToolInstaller, ASecondInstallOfTheSameToolIsRefusedWhileOneRuns) {
+    write_file(data_dir() / "bin" / "yt-dlp", "old tool");
+    const std::string body = script("2025.01.02");
+    publish("yt-dlp_linux", body, "SHA2-256SUMS");
+    publish("deno-x86_64-unknown-linux-gnu.zip",
+            build_archive(ArchiveFormat::Zip, {{"deno", script("deno 2.1.4")}}),
+            "deno-x86_64-unknown-linux-gnu.zip.sha256sum");
+    stall("yt-dlp_linux");
+    testing::RecordingEmitter first_events;
+    auto first = std::async(std::launch::async, [&] {
+        return install_ytdlp(base(), emit_install_progress(first_events, "yt-dlp"));
+    });
+    for (int i = 0; i < 1000 && first_events.events().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(first_events.events().empty());
+
+    auto [refused, refused_events] = install(install_ytdlp, "yt-dlp");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().display(), "Geçersiz Girdi: yt-dlp kurulumu zaten sürüyor");
+    EXPECT_TRUE(refused_events.empty());
+    auto other = install(install_deno, "deno");
+    EXPECT_TRUE(other.answer) << other.answer.error().display();
+
+    release_stalls();
+    EXPECT_FALSE(first.get());  // its download was cut off
+    EXPECT_EQ(read_file(data_dir() / "bin" / "yt-dlp"), "old tool");
+    auto again = install(install_ytdlp, "yt-dlp");
+    ASSERT_TRUE(again.answer) << again.answer.error().display();
+    EXPECT_EQ(read_file(data_dir() / "bin" / "yt-dlp"), body);
+}
+
+// ffmpeg and ffprobe are replaced as a pair: when the second cannot be put in place, the first
+// is put back as it was (or removed, where there was none), and nothing else is left behind.
+TEST_F(ToolInstaller, FfmpegAndFfprobeAreReplacedAllOrNothing) {
+    publish("ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz",
+            build_archive(ArchiveFormat::TarXz,
+                          {{"ffmpeg", script("ffmpeg version 7.1")}, {"ffprobe", script("probe")}}),
+            "checksums.sha256");
+    for (const bool had_ffmpeg : {true, false}) {
+        SCOPED_TRACE(had_ffmpeg ? "an old ffmpeg" : "no ffmpeg before");
+        fs::remove_all(data_dir() / "bin");
+        if (had_ffmpeg) {
+            write_file(data_dir() / "bin" / "ffmpeg", "old ffmpeg");
+        }
+        // A folder in ffprobe's place: the second rename fails.
+        write_file(data_dir() / "bin" / "ffprobe" / "keep", "kept");
+        auto [answer, events] = install(install_ffmpeg, "ffmpeg");
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error().kind(), AppError::Kind::Io) << answer.error().display();
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(data_dir() / "bin")) {
+            left.insert(entry.path().filename().string());
+        }
+        if (had_ffmpeg) {
+            EXPECT_EQ(left, (std::set<std::string>{"ffmpeg", "ffprobe"}));
+            EXPECT_EQ(read_file(data_dir() / "bin" / "ffmpeg"), "old ffmpeg");
+        } else {
+            EXPECT_EQ(left, (std::set<std::string>{"ffprobe"}));
+        }
+        EXPECT_EQ(read_file(data_dir() / "bin" / "ffprobe" / "keep"), "kept");
+    }
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ bool PageTest::wait_for_text(WindowDriver& window, const std::string& text,
 std::vector<std::string> PageTest::toasts(WindowDriver& window) {
     (void)window.execute(kWatchToasts);
     return window
-        .execute("return [...document.querySelectorAll('[data-toast]')].map((t) => "
-                 "t.innerText.trim());")
+        .execute(
+            "return [...document.querySelectorAll('[data-toast]')].map((t) => "
+            "t.innerText.trim());")
         .get<std::vector<std::string>>();
 }
 

@@ -56,7 +56,8 @@ class PageTest : public TempDataDir {
     // Chooses a title bar tab by its label.
     static void open_tab(WindowDriver& window, const std::string& label);
     // Types `value` into the first field matching `selector` the way React sees typing.
-    static void set_field(WindowDriver& window, const std::string& selector, const std::string& value);
+    static void set_field(WindowDriver& window, const std::string& selector,
+                          const std::string& value);
     // Chooses `value` in the choice list labelled `label`.
     static void choose(WindowDriver& window, const std::string& label, const std::string& value);
 

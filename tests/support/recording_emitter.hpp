@@ -36,6 +36,12 @@ class RecordingEmitter : public EventEmitter {
         return out;
     }
 
+    // Forgets what was recorded, for a table of cases on one emitter.
+    void clear() {
+        std::lock_guard lock(mutex_);
+        events_.clear();
+    }
+
   private:
     mutable std::mutex mutex_;
     std::vector<Event> events_;

@@ -10,17 +10,18 @@ namespace vantrel {
 namespace {
 
 TEST(WorkerPool, RunsTasksConcurrentlyEvenWhenOneBlocks) {
-    WorkerPool pool;
     std::promise<void> release;
     auto released = release.get_future().share();
     std::latch started(1);
+    std::promise<int> second;
+    // Declared after what its tasks use, so it is destroyed (waiting for them) first.
+    WorkerPool pool;
     pool.submit([&] {
         started.count_down();
         released.wait();
     });
     started.wait();
     // A second task must not wait for the blocked first one.
-    std::promise<int> second;
     pool.submit([&] { second.set_value(42); });
     EXPECT_EQ(second.get_future().get(), 42);
     release.set_value();

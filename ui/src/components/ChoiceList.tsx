@@ -3,6 +3,7 @@
 // value itself stays held until the user picks an entry; picking the first entry then counts too.
 //
 //   <ChoiceList value={bitrate} options={BITRATES} onChange={setBitrate} label="Bit Hızı (Kalite)" />
+import { ChevronDown } from 'lucide-react';
 import { useId } from 'react';
 import { FieldLabel } from './Panel';
 
@@ -25,26 +26,30 @@ export function ChoiceList({ value, options, onChange, label, disabled }: Choice
   return (
     <div>
       {label && <FieldLabel htmlFor={id}>{label}</FieldLabel>}
-      <select
-        id={id}
-        value={value}
-        disabled={disabled}
-        onChange={(e) => onChange(e.target.value)}
-        className="w-full rounded-lg border border-zinc-800 bg-zinc-950/70 px-3 py-2 text-sm text-zinc-100 outline-none focus:border-teal-500/60"
-      >
-        {/* The held value as a hidden entry worded like the first one, so a pick of the real
-            first entry is a change the select reports. */}
-        {!held && options.length > 0 && (
-          <option value={value} hidden disabled>
-            {options[0].label}
-          </option>
-        )}
-        {options.map((o) => (
-          <option key={o.value} value={o.value}>
-            {o.label}
-          </option>
-        ))}
-      </select>
+      <div className="relative">
+        {/* Drawn by the page, not the toolkit: WebKitGTK's own look ignores the dark colours. */}
+        <select
+          id={id}
+          value={value}
+          disabled={disabled}
+          onChange={(e) => onChange(e.target.value)}
+          className="w-full appearance-none rounded-lg border border-zinc-800 bg-zinc-950/70 py-2 pr-8 pl-3 text-sm text-zinc-100 [color-scheme:dark] outline-none focus:border-teal-500/60 disabled:opacity-50"
+        >
+          {/* The held value as a hidden entry worded like the first one, so a pick of the real
+              first entry is a change the select reports. */}
+          {!held && options.length > 0 && (
+            <option value={value} hidden disabled>
+              {options[0].label}
+            </option>
+          )}
+          {options.map((o) => (
+            <option key={o.value} value={o.value}>
+              {o.label}
+            </option>
+          ))}
+        </select>
+        <ChevronDown size={15} className="pointer-events-none absolute top-1/2 right-2.5 -translate-y-1/2 text-zinc-400" />
+      </div>
     </div>
   );
 }

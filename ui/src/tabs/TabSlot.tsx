@@ -2,9 +2,11 @@ import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
 import { HistoryTab } from './history/HistoryTab';
 import { KickStudioTab } from './kick/KickStudioTab';
+import { SingleDownloadTab } from './single/SingleDownloadTab';
 
 // One entry per tab view; a tab without a view shows an empty slot.
 const VIEWS: Partial<Record<TabId, ComponentType>> = {
+  single: SingleDownloadTab,
   kick: KickStudioTab,
   history: HistoryTab,
 };

@@ -1,0 +1,44 @@
+// yt-dlp's and ffmpeg's output as a download's pipes carry it: split into lines by the line
+// reader, then read for progress rows, announced files, merges and console levels.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "fuzz_input.hpp"
+#include "platform/line_reader.hpp"
+#include "services/announced_files.hpp"
+#include "services/download_lines.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace vantrel;
+    static const auto lines = DownloadLines::compile();
+    if (!lines) {
+        std::abort();
+    }
+    // A memory file stands in for the pipe: the reader only calls read() on it.
+    platform::UniqueFd fd(::memfd_create("fuzz", MFD_CLOEXEC));
+    if (!fd.valid() || ::write(fd.get(), data, size) != static_cast<ssize_t>(size) ||
+        ::lseek(fd.get(), 0, SEEK_SET) != 0) {
+        std::abort();
+    }
+    platform::LineReader reader(std::move(fd));
+    AnnouncedFiles announced;
+    while (auto line = reader.next()) {
+        if (line->size() > platform::LineReader::kMaxLineBytes) {
+            std::abort();
+        }
+        if (auto row = lines->progress_row("dl-fuzz", *line)) {
+            (void)download_progress_to_json(*row);
+        }
+        if (auto path = lines->destination(*line)) {
+            announced.add(std::move(*path));
+        }
+        if (auto formats = lines->selected_formats(*line)) {
+            announced.set_merged_formats(std::move(*formats));
+        }
+        (void)console_level(*line);
+    }
+    (void)announced.intermediates();
+    return 0;
+}
