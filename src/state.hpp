@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "models/config.hpp"
+#include "services/dependency_service.hpp"
 
 namespace vantrel {
 
@@ -66,6 +67,7 @@ struct AppState {
 
     LiveConfig config;
     std::shared_ptr<ActiveProcesses> active_processes;
+    ToolReleaseBases tool_release_bases;  // set once at start, before any command runs
 };
 
 }  // namespace vantrel

@@ -36,17 +36,18 @@ CommandAnswer check_dependencies_command(const nlohmann::json&, CommandContext&)
 }
 
 CommandAnswer install_ytdlp_command(const nlohmann::json&, CommandContext& ctx) {
-    return answer_string(
-        install_ytdlp(kYtdlpReleaseBase, emit_install_progress(ctx.events, "yt-dlp")));
+    return answer_string(install_ytdlp(ctx.state.tool_release_bases.ytdlp,
+                                       emit_install_progress(ctx.events, "yt-dlp")));
 }
 
 CommandAnswer install_ffmpeg_command(const nlohmann::json&, CommandContext& ctx) {
-    return answer_string(
-        install_ffmpeg(kFfmpegReleaseBase, emit_install_progress(ctx.events, "ffmpeg")));
+    return answer_string(install_ffmpeg(ctx.state.tool_release_bases.ffmpeg,
+                                        emit_install_progress(ctx.events, "ffmpeg")));
 }
 
 CommandAnswer install_deno_command(const nlohmann::json&, CommandContext& ctx) {
-    return answer_string(install_deno(kDenoReleaseBase, emit_install_progress(ctx.events, "deno")));
+    return answer_string(
+        install_deno(ctx.state.tool_release_bases.deno, emit_install_progress(ctx.events, "deno")));
 }
 
 }  // namespace vantrel

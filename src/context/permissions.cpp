@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
 
 #include "context/window_settings.hpp"
@@ -173,10 +174,79 @@ PermissionTable default_permissions() {
     return PermissionTable(kDefaultCapabilities);
 }
 
+namespace {
+
+bool is_hex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Characters of an address (RFC 3986, plus the bytes of non-ASCII letters as in an IRI), with
+// "%" only as the start of an escape. No space, no control character, no quote or backslash.
+bool well_formed_chars(std::string_view text) {
+    constexpr std::string_view kMarks = "-._~:/?#[]@!$&'()*+,;=";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size() || !is_hex(text[i + 1]) || !is_hex(text[i + 2])) {
+                return false;
+            }
+            i += 2;
+        } else if (!(c >= 0x80 || std::isalnum(c) != 0 ||
+                     kMarks.find(static_cast<char>(c)) != std::string_view::npos)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The authority of a web address: an optional user part, a host that is not empty and an
+// optional port of digits.
+bool well_formed_authority(std::string_view rest) {
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    std::string_view host = authority.substr(authority.rfind('@') + 1);
+    if (host.starts_with('[')) {
+        const auto close = host.find(']');
+        if (close == std::string_view::npos || close == 1) {
+            return false;
+        }
+        host = host.substr(close + 1);
+        if (host.empty()) {
+            return true;
+        }
+        if (!host.starts_with(':')) {
+            return false;
+        }
+    } else {
+        const auto colon = host.find(':');
+        if (colon == 0 || host.empty() ||
+            host.substr(0, colon).find_first_of("[]") != std::string_view::npos) {
+            return false;
+        }
+        if (colon == std::string_view::npos) {
+            return true;
+        }
+        host = host.substr(colon);
+    }
+    return std::ranges::all_of(host.substr(1), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 bool opener_url_allowed(std::string_view url) {
-    constexpr std::array<std::string_view, 4> kScope = {"mailto:", "tel:", "http://", "https://"};
-    return std::ranges::any_of(
-        kScope, [&](std::string_view p) { return starts_with_ignoring_case(url, p); });
+    if (!well_formed_chars(url) || std::ranges::count(url, '#') > 1) {
+        return false;
+    }
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (starts_with_ignoring_case(url, scheme)) {
+            return well_formed_authority(url.substr(scheme.size()));
+        }
+    }
+    for (std::string_view scheme : {"mailto:", "tel:"}) {
+        if (starts_with_ignoring_case(url, scheme)) {
+            return url.size() > scheme.size();
+        }
+    }
+    return false;
 }
 
 std::string refused_operation_text(std::string_view operation) {

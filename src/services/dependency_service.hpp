@@ -46,6 +46,14 @@ inline constexpr std::string_view kFfmpegReleaseBase =
 inline constexpr std::string_view kDenoReleaseBase =
     "https://github.com/denoland/deno/releases/latest/download";
 
+// The release folders the install commands download from; a test build may point all three at
+// one loopback server.
+struct ToolReleaseBases {
+    std::string ytdlp{kYtdlpReleaseBase};
+    std::string ffmpeg{kFfmpegReleaseBase};
+    std::string deno{kDenoReleaseBase};
+};
+
 inline constexpr std::string_view kYtdlpAsset = "yt-dlp_linux";
 inline constexpr std::string_view kYtdlpChecksums = "SHA2-256SUMS";
 inline constexpr std::string_view kFfmpegAsset = "ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz";

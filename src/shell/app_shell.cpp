@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include <glib-unix.h>
 
@@ -13,6 +14,7 @@
 #include "platform/own_executable.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/drag_script.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/origin.hpp"
 #include "shell/resize_border.hpp"
 #include "shell/script_reply.hpp"
@@ -27,6 +29,15 @@ constexpr gint64 kPageRestartPauseUs = 10'000'000;
 std::string start_uri(const context::WindowSettings& window) {
     return std::string(kAppOrigin) + "/" + std::string(window.page);
 }
+
+// The page's own background: the window and the view show it until the page has painted, so
+// the first frame a user sees is never the toolkit's light grey.
+constexpr GdkRGBA kPageBackground = {0x11 / 255.0, 0x15 / 255.0, 0x19 / 255.0, 1.0};
+constexpr const char* kWindowCss = "window { background-color: #111519; }";
+
+// The window manager gets the icon in the sizes it draws: one large picture alone exceeds
+// what an X property may hold and is dropped without a word.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 96, 128};
 
 GdkPixbuf* load_icon(const context::AssetTable& assets) {
     const context::EmbeddedAsset* logo = assets.find("/logo.png");
@@ -76,7 +87,9 @@ AppShell::AppShell(const context::AppContext& context, AppState& state, ExitHand
     : context_(context),
       on_exit_(std::move(on_exit)),
       program_path_(find_program_path()),
-      events_([this](const std::string& script) { deliver_events(script); }),
+      events_([this](const std::string& script, std::function<void()> done) {
+          deliver_events(script, std::move(done));
+      }),
       updater_(updater_options(context, program_path_), events_),
       commands_(state, events_, context.services),
       bridge_(context.permissions, std::string(context.main_window.label), commands_, events_,
@@ -195,8 +208,7 @@ void AppShell::create_main_window() {
         WEBKIT_TYPE_WEB_VIEW, "web-context", web_, "user-content-manager", content_, "settings",
         web_settings, "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
     g_object_unref(web_settings);
-    const GdkRGBA background = {0x11 / 255.0, 0x15 / 255.0, 0x19 / 255.0, 1.0};
-    webkit_web_view_set_background_color(view_, &background);
+    webkit_web_view_set_background_color(view_, &kPageBackground);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&AppShell::on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&AppShell::on_load_changed), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(&AppShell::on_context_menu), this);
@@ -218,17 +230,43 @@ void AppShell::create_main_window() {
     }
     gtk_window_set_decorated(window_, settings.decorated ? TRUE : FALSE);
     gtk_window_set_resizable(window_, settings.resizable ? TRUE : FALSE);
-    if (GdkPixbuf* icon = load_icon(context_.assets); icon != nullptr) {
-        gtk_window_set_icon(window_, icon);
-        gtk_window_set_default_icon(icon);
-        g_object_unref(icon);
-    }
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                   GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    give_icons_later();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     enable_resize_border(GTK_WIDGET(view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(&AppShell::on_window_destroy), this);
 
     webkit_web_view_load_uri(view_, start_uri(settings).c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void AppShell::give_icons_later() {
+    // Decoding and scaling the large picture takes tens of milliseconds: not before the first
+    // frame, and not on the main loop.
+    std::thread([this, assets = &context_.assets] {
+        GdkPixbuf* icon = load_icon(*assets);
+        if (icon == nullptr) {
+            return;
+        }
+        GList* icons = nullptr;
+        for (int size : kIconSizes) {
+            icons =
+                g_list_append(icons, gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_HYPER));
+        }
+        g_object_unref(icon);
+        run_on_main([this, icons] {
+            if (window_ != nullptr) {
+                gtk_window_set_icon_list(window_, icons);
+            }
+            gtk_window_set_default_icon_list(icons);
+            g_list_free_full(icons, g_object_unref);
+        });
+    }).detach();
 }
 
 void AppShell::release_identity() {
@@ -388,12 +426,26 @@ WebKitWebView* AppShell::on_automation_create_view(WebKitAutomationSession*, gpo
     return static_cast<AppShell*>(data)->view_;
 }
 
-void AppShell::deliver_events(const std::string& script) {
+void AppShell::deliver_events(const std::string& script, std::function<void()> done) {
     if (view_ == nullptr) {
+        done();
         return;
     }
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    // The hub hands over the next batch only once the page has run this one.
+    webkit_web_view_evaluate_javascript(
+        view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void()>> finished(
+                static_cast<std::function<void()>*>(data));
+            GError* error = nullptr;
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view),
+                                                                             result, &error)) {
+                g_object_unref(value);
+            }
+            g_clear_error(&error);
+            (*finished)();
+        },
+        new std::function<void()>(std::move(done)));
 }
 
 void AppShell::minimize() {

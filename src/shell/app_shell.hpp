@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +80,8 @@ class AppShell : public ShellOperations {
     // Gives up the single-instance identity before the program replaces itself.
     void release_identity();
     void request_exit(int code);
-    void deliver_events(const std::string& script);
+    void give_icons_later();
+    void deliver_events(const std::string& script, std::function<void()> done);
 
     const context::AppContext& context_;
     ExitHandler on_exit_;

@@ -1,13 +1,33 @@
 #include "shell/event_hub.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "util/json_write.hpp"
 
 namespace vantrel::shell {
 
-EventHub::EventHub(Deliver deliver, GMainContext* context)
+namespace {
+
+constexpr std::string_view kProgress = "download-progress";
+constexpr std::string_view kLog = "download-log";
+
+std::string progress_id(const std::string& payload) {
+    const auto value = nlohmann::json::parse(payload, nullptr, false);
+    if (value.is_object()) {
+        if (auto it = value.find("id"); it != value.end() && it->is_string()) {
+            return it->get<std::string>();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+EventHub::EventHub(Deliver deliver, GMainContext* context, std::chrono::microseconds frame)
     : deliver_(std::move(deliver)),
       context_(context != nullptr ? g_main_context_ref(context)
-                                  : g_main_context_ref_thread_default()) {}
+                                  : g_main_context_ref_thread_default()),
+      frame_(frame) {}
 
 EventHub::~EventHub() {
     std::lock_guard lock(mutex_);
@@ -19,16 +39,39 @@ EventHub::~EventHub() {
 }
 
 void EventHub::emit(std::string_view event, std::string payload_json) {
+    Pending item{std::string(event), std::move(payload_json), {}, false};
+    // Parsed here, on the emitting thread, so the main loop does not pay for it.
+    if (event == kProgress) {
+        item.progress_id = progress_id(item.payload);
+    }
     std::lock_guard lock(mutex_);
-    pending_.push_back({std::string(event), std::move(payload_json)});
+    const uint64_t seq = first_seq_ + pending_.size();
+    if (!item.progress_id.empty()) {
+        auto [it, inserted] = latest_progress_.try_emplace(item.progress_id, seq);
+        if (!inserted) {
+            pending_[it->second - first_seq_].merged = true;
+            it->second = seq;
+        }
+    } else if (event == kLog) {
+        log_lines_.push_back(seq);
+        if (log_lines_.size() > kLogLinesKept) {
+            pending_[log_lines_.front() - first_seq_].merged = true;
+            log_lines_.pop_front();
+        }
+    }
+    pending_.push_back(std::move(item));
     schedule_locked();
 }
 
 void EventHub::schedule_locked() {
-    if (scheduled_ != nullptr) {
-        return;  // the batch of this loop turn is already on its way
+    if (scheduled_ != nullptr || !ready_ || in_flight_ || pending_.empty()) {
+        return;  // a batch is on its way, or the page cannot take one yet
     }
-    scheduled_ = g_idle_source_new();
+    const gint64 due = last_batch_us_ + frame_.count() - g_get_monotonic_time();
+    scheduled_ = due > 0 ? g_timeout_source_new(static_cast<guint>((due + 999) / 1000))
+                         : g_idle_source_new();
+    // Input and drawing come first.
+    g_source_set_priority(scheduled_, G_PRIORITY_DEFAULT_IDLE);
     g_source_set_callback(scheduled_, &EventHub::flush_source, this, nullptr);
     g_source_attach(scheduled_, context_);
 }
@@ -39,39 +82,62 @@ gboolean EventHub::flush_source(gpointer self) {
 }
 
 void EventHub::flush() {
-    std::vector<Pending> batch;
+    std::string items;
+    size_t count = 0;
+    uint64_t generation = 0;
     {
         std::lock_guard lock(mutex_);
         if (scheduled_ != nullptr) {
             g_source_unref(scheduled_);
             scheduled_ = nullptr;
         }
-        batch.swap(pending_);
-    }
-    if (!ready_) {
-        std::move(batch.begin(), batch.end(), std::back_inserter(held_));
-        return;
-    }
-    if (!held_.empty()) {
-        std::move(batch.begin(), batch.end(), std::back_inserter(held_));
-        batch.swap(held_);
-        held_.clear();
-    }
-    std::string items;
-    for (const Pending& item : batch) {
-        if (!listeners_.contains(item.event)) {
-            continue;
+        if (!ready_ || in_flight_) {
+            return;
         }
-        items += items.empty() ? "[" : ",";
-        // The payload is JSON text already; only the name needs quoting.
-        items += "{\"event\":" + compact_json(item.event) +
-                 ",\"payload\":" + (item.payload.empty() ? "null" : item.payload) + "}";
-    }
-    if (items.empty()) {
-        return;
+        while (!pending_.empty() && count < kMaxBatchEvents && items.size() < kMaxBatchBytes) {
+            Pending item = std::move(pending_.front());
+            pending_.pop_front();
+            ++first_seq_;
+            if (item.merged) {
+                continue;
+            }
+            if (!item.progress_id.empty()) {
+                latest_progress_.erase(item.progress_id);
+            } else if (item.event == kLog) {
+                log_lines_.pop_front();  // this entry: the oldest line still waiting
+            }
+            if (!listeners_.contains(item.event)) {
+                continue;
+            }
+            items += items.empty() ? "[" : ",";
+            // The payload is JSON text already; only the name needs quoting.
+            items += "{\"event\":" + compact_json(item.event) +
+                     ",\"payload\":" + (item.payload.empty() ? "null" : item.payload) + "}";
+            ++count;
+        }
+        if (items.empty()) {
+            return;
+        }
+        in_flight_ = true;
+        last_batch_us_ = g_get_monotonic_time();
+        generation = generation_;
     }
     items += "]";
-    deliver_("window.__vantrel_events&&window.__vantrel_events(" + items + ");");
+    deliver_("window.__vantrel_events&&window.__vantrel_events(" + items + ");",
+             [this, alive = std::weak_ptr<int>(alive_), generation] {
+                 if (alive.lock()) {
+                     delivered(generation);
+                 }
+             });
+}
+
+void EventHub::delivered(uint64_t generation) {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) {
+        return;  // a batch for a document that is gone
+    }
+    in_flight_ = false;
+    schedule_locked();
 }
 
 void EventHub::listen(const std::string& event) {
@@ -86,15 +152,16 @@ void EventHub::unlisten(const std::string& event) {
 }
 
 void EventHub::set_ready() {
+    std::lock_guard lock(mutex_);
     ready_ = true;
-    if (!held_.empty()) {
-        std::lock_guard lock(mutex_);
-        schedule_locked();
-    }
+    schedule_locked();
 }
 
 void EventHub::reset_page() {
+    std::lock_guard lock(mutex_);
     ready_ = false;
+    in_flight_ = false;
+    ++generation_;
     listeners_.clear();
 }
 

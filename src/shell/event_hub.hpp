@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include <glib.h>
 
@@ -13,14 +16,27 @@
 namespace vantrel::shell {
 
 // The core's events on their way to the page. `emit` may be called from any thread; the
-// events are handed to the page on the main loop, as one batch per loop turn, only once the
-// page has said it is ready and only for the events it listens to.
+// events are handed to the page on the main loop only once the page has said it is ready and
+// only for the events it listens to.
+//
+// No amount of output may hold up the page, so the hub hands over a bounded batch at most once
+// per frame, and only after the page has run the previous one. While events wait, a
+// "download-progress" that a later one for the same id supersedes is merged away (the page shows
+// only the latest), and so are "download-log" lines beyond what the page's console keeps; every
+// other event is kept, and what is kept stays in emission order.
 class EventHub : public EventEmitter {
   public:
-    // `deliver` runs on `context`'s thread with a script that hands one batch to the page.
-    using Deliver = std::function<void(const std::string& script)>;
+    // `deliver` runs on `context`'s thread with a script that hands one batch to the page; it
+    // calls `done` (on that thread, at most once) when the page has run it or never will.
+    using Deliver = std::function<void(const std::string& script, std::function<void()> done)>;
 
-    explicit EventHub(Deliver deliver, GMainContext* context = nullptr);
+    static constexpr std::chrono::microseconds kFrame{16'000};
+    static constexpr size_t kMaxBatchEvents = 64;
+    static constexpr size_t kMaxBatchBytes = 256 * 1024;
+    static constexpr size_t kLogLinesKept = 201;  // the page's console
+
+    explicit EventHub(Deliver deliver, GMainContext* context = nullptr,
+                      std::chrono::microseconds frame = kFrame);
     ~EventHub() override;
     EventHub(const EventHub&) = delete;
     EventHub& operator=(const EventHub&) = delete;
@@ -38,23 +54,34 @@ class EventHub : public EventEmitter {
     struct Pending {
         std::string event;
         std::string payload;
+        std::string progress_id;  // the download a "download-progress" reports on
+        bool merged = false;      // superseded while waiting
     };
 
     void schedule_locked();
     static gboolean flush_source(gpointer self);
     void flush();
+    void delivered(uint64_t generation);
 
     Deliver deliver_;
     GMainContext* context_;
+    std::chrono::microseconds frame_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     std::mutex mutex_;
-    std::vector<Pending> pending_;  // guarded by mutex_
-    GSource* scheduled_ = nullptr;  // guarded by mutex_
+    // Guarded by mutex_. Entries are numbered from `first_seq_` on.
+    std::deque<Pending> pending_;
+    uint64_t first_seq_ = 0;
+    std::unordered_map<std::string, uint64_t> latest_progress_;  // download id -> entry
+    std::deque<uint64_t> log_lines_;                             // entries not merged away
+    GSource* scheduled_ = nullptr;
+    bool ready_ = false;
+    bool in_flight_ = false;    // a batch the page has not run yet
+    gint64 last_batch_us_ = 0;  // monotonic time of the last batch handed over
+    uint64_t generation_ = 0;   // one per document
 
     // Main thread only.
-    std::vector<Pending> held_;
     std::unordered_map<std::string, int> listeners_;
-    bool ready_ = false;
 };
 
 }  // namespace vantrel::shell

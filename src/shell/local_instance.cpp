@@ -102,7 +102,24 @@ LocalInstance::Role LocalInstance::acquire(const std::string& folder, const std:
     return Role::Primary;
 }
 
+// One later start's connection, read on the main loop without ever waiting for it.
+struct LocalInstance::Reader {
+    LocalInstance* owner = nullptr;  // null once the owner is gone
+    GSocketConnection* connection = nullptr;
+    GCancellable* cancel = g_cancellable_new();
+    guint timer = 0;
+    std::string text;
+    char buffer[4096] = {};
+};
+
 LocalInstance::~LocalInstance() {
+    for (Reader* reader : readers_) {
+        if (reader->timer != 0) {
+            g_source_remove(reader->timer);
+        }
+        reader->owner = nullptr;  // the pending read ends cancelled and frees it
+        g_cancellable_cancel(reader->cancel);
+    }
     g_socket_service_stop(service_);
     g_socket_listener_close(G_SOCKET_LISTENER(service_));
     g_object_unref(service_);
@@ -111,17 +128,63 @@ LocalInstance::~LocalInstance() {
 
 gboolean LocalInstance::on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
                                     gpointer self) {
-    GSocket* socket = g_socket_connection_get_socket(connection);
-    g_socket_set_timeout(socket, kIoTimeoutSeconds);
-    GDataInputStream* lines =
-        g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection)));
-    gsize length = 0;
-    gchar* line = g_data_input_stream_read_line(lines, &length, nullptr, nullptr);
-    g_object_unref(lines);
+    auto* owner = static_cast<LocalInstance*>(self);
+    g_socket_set_timeout(g_socket_connection_get_socket(connection), kIoTimeoutSeconds);
+    auto* reader = new Reader;
+    reader->owner = owner;
+    reader->connection = G_SOCKET_CONNECTION(g_object_ref(connection));
+    owner->readers_.insert(reader);
+    // A client that connects and says nothing is dropped after a while.
+    reader->timer = g_timeout_add_seconds(
+        kIoTimeoutSeconds,
+        +[](gpointer data) {
+            auto* r = static_cast<Reader*>(data);
+            r->timer = 0;
+            g_cancellable_cancel(r->cancel);
+            return G_SOURCE_REMOVE;
+        },
+        reader);
+    read_more(reader);
+    return TRUE;
+}
 
-    std::vector<std::string> args;
-    std::string cwd;
-    if (line != nullptr && length <= kMaxMessageBytes) {
+void LocalInstance::read_more(Reader* reader) {
+    g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(reader->connection)),
+                              reader->buffer, sizeof reader->buffer, G_PRIORITY_DEFAULT,
+                              reader->cancel, &LocalInstance::on_read, reader);
+}
+
+void LocalInstance::on_read(GObject* stream, GAsyncResult* result, gpointer data) {
+    auto* reader = static_cast<Reader*>(data);
+    const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
+    if (reader->owner == nullptr) {
+        g_object_unref(reader->connection);
+        g_object_unref(reader->cancel);
+        delete reader;
+        return;
+    }
+    if (got > 0) {
+        const std::string_view chunk(reader->buffer, static_cast<size_t>(got));
+        reader->text.append(chunk);
+        const bool line_ended = chunk.find('\n') != std::string_view::npos;
+        if (!line_ended && reader->text.size() <= kMaxMessageBytes) {
+            read_more(reader);
+            return;
+        }
+    }
+    // A line, or the end of what the client sends, counts; a failed or timed-out read does not.
+    reader->owner->finish(reader, got >= 0);
+}
+
+void LocalInstance::finish(Reader* reader, bool complete) {
+    readers_.erase(reader);
+    if (reader->timer != 0) {
+        g_source_remove(reader->timer);
+    }
+    const std::string line = reader->text.substr(0, reader->text.find('\n'));
+    if (complete && line.size() <= kMaxMessageBytes) {
+        std::vector<std::string> args;
+        std::string cwd;
         const auto message = nlohmann::json::parse(line, nullptr, false);
         if (message.is_object()) {
             for (const auto& arg : message.value("args", nlohmann::json::array())) {
@@ -133,13 +196,15 @@ gboolean LocalInstance::on_incoming(GSocketService*, GSocketConnection* connecti
                 cwd = message["cwd"].get<std::string>();
             }
         }
+        on_second_start_(std::move(args), std::move(cwd));
+        // The later start waits for this before it leaves. Three bytes into a socket nothing
+        // else was written to: the system takes them at once.
+        GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(reader->connection));
+        (void)g_output_stream_write_all(out, "ok\n", 3, nullptr, nullptr, nullptr);
     }
-    g_free(line);
-    static_cast<LocalInstance*>(self)->on_second_start_(std::move(args), std::move(cwd));
-
-    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
-    (void)g_output_stream_write_all(out, "ok\n", 3, nullptr, nullptr, nullptr);
-    return TRUE;
+    g_object_unref(reader->connection);
+    g_object_unref(reader->cancel);
+    delete reader;
 }
 
 }  // namespace vantrel::shell

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,21 @@ class LocalInstance {
     LocalInstance& operator=(const LocalInstance&) = delete;
 
   private:
+    struct Reader;
+
     LocalInstance(int lock_fd, GSocketService* service, OnSecondStart on_second_start)
         : lock_fd_(lock_fd), service_(service), on_second_start_(std::move(on_second_start)) {}
 
     static gboolean on_incoming(GSocketService* service, GSocketConnection* connection,
                                 GObject* source, gpointer self);
+    static void read_more(Reader* reader);
+    static void on_read(GObject* stream, GAsyncResult* result, gpointer reader);
+    void finish(Reader* reader, bool complete);
 
     int lock_fd_;
     GSocketService* service_;
     OnSecondStart on_second_start_;
+    std::set<Reader*> readers_;  // connections whose message is still being read
 };
 
 }  // namespace vantrel::shell

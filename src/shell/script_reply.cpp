@@ -18,15 +18,13 @@ void ScriptReply::resolve(std::string json_text) {
     if (settled_.exchange(true)) {
         return;
     }
+    // The answer goes as its JSON text and the page parses it: a value built here would reach
+    // the page with its members in another order than the core wrote them.
     run_on_main([reply = webkit_script_message_reply_ref(reply_),
                  js = JSC_CONTEXT(g_object_ref(js_)), text = std::move(json_text)] {
-        JSCValue* value = jsc_value_new_from_json(js, text.c_str());
-        if (value != nullptr) {
-            webkit_script_message_reply_return_value(reply, value);
-            g_object_unref(value);
-        } else {
-            webkit_script_message_reply_return_error_message(reply, "invalid JSON answer");
-        }
+        JSCValue* value = jsc_value_new_string(js, text.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
         webkit_script_message_reply_unref(reply);
         g_object_unref(js);
     });

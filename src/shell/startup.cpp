@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
+
 #include "context/identity.hpp"
+#include "context/tool_sources_build.hpp"
 #include "lib.hpp"
 #include "services/config_service.hpp"
 #include "services/logger_service.hpp"
@@ -54,8 +57,14 @@ AppConfig startup_config() {
 }  // namespace
 
 void run() {
+    // WebKit's DMA-BUF renderer costs memory (about 5 MiB) and brings nothing to a view drawn
+    // without compositing. Set before any thread exists; a choice the user made stands.
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     // The state lives until the process ends; nothing frees it.
     auto* state = new AppState(startup_config());
+    if (auto base = context::tool_release_base_override()) {
+        state->tool_release_bases = {*base, *base, *base};
+    }
     log("info", "APP", "Vantrel v" + std::string(context::kVersionText) + " başlatıldı");
 
     const auto* context = new context::AppContext(shell::build_context_on_own_thread());

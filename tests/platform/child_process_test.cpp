@@ -97,7 +97,9 @@ TEST(ChildProcess, OwnGroupNullInputDefaultSignalsNoInheritedDescriptors) {
     pthread_sigmask(SIG_BLOCK, &block, &old_mask);
     const int leaked = open("/dev/null", O_RDONLY);  // no close-on-exec on purpose
 
-    auto child = start_sh("cut -d' ' -f5 /proc/$$/stat; cat; ls /proc/$$/fd | tr '\\n' ' '");
+    // No pipeline: a shell holds a pipeline's pipe until it has started both sides, so "ls"
+    // could list that pipe among the shell's descriptors.
+    auto child = start_sh("cut -d' ' -f5 /proc/$$/stat; cat; ls /proc/$$/fd");
     const std::string out = read_whole(child.take_stdout());
     EXPECT_TRUE(child.wait()->success());
     // Read by the program itself, with no shell that blocks signals around its forks.
@@ -108,10 +110,14 @@ TEST(ChildProcess, OwnGroupNullInputDefaultSignalsNoInheritedDescriptors) {
     sigaction(SIGINT, &old, nullptr);
     pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 
-    std::istringstream lines(out + signal_lines);
-    std::string pgid, fds, ignored, blocked;
-    std::getline(lines, pgid);
-    std::getline(lines, fds);
+    std::istringstream shell_lines(out);
+    std::string pgid, fds, fd;
+    std::getline(shell_lines, pgid);
+    while (std::getline(shell_lines, fd)) {
+        fds += fd + " ";
+    }
+    std::istringstream lines(signal_lines);
+    std::string ignored, blocked;
     std::getline(lines, blocked);
     std::getline(lines, ignored);
     EXPECT_EQ(pgid, std::to_string(child.pid()));

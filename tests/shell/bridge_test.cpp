@@ -99,7 +99,10 @@ class FakeUpdater : public UpdaterOperations {
 class BridgeTest : public ::testing::Test {
   protected:
     BridgeTest()
-        : hub_([this](const std::string& script) { scripts_.push_back(script); }),
+        : hub_([this](const std::string& script, std::function<void()> done) {
+              scripts_.push_back(script);
+              done();
+          }),
           commands_(state_, hub_),
           bridge_(context::default_permissions(), "main", commands_, hub_, shell_) {}
 

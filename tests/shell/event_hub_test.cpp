@@ -15,8 +15,17 @@ class EventHubTest : public ::testing::Test {
   protected:
     void SetUp() override {
         context_ = g_main_context_new();
+        // No frame pacing here; the page runs each batch at once unless a test holds it.
         hub_ = std::make_unique<EventHub>(
-            [this](const std::string& script) { scripts_.push_back(script); }, context_);
+            [this](const std::string& script, std::function<void()> done) {
+                scripts_.push_back(script);
+                if (hold_) {
+                    held_.push_back(std::move(done));
+                } else {
+                    done();
+                }
+            },
+            context_, std::chrono::microseconds(0));
     }
     void TearDown() override {
         hub_.reset();
@@ -46,6 +55,8 @@ class EventHubTest : public ::testing::Test {
     GMainContext* context_ = nullptr;
     std::unique_ptr<EventHub> hub_;
     std::vector<std::string> scripts_;
+    bool hold_ = false;
+    std::vector<std::function<void()>> held_;
 };
 
 TEST_F(EventHubTest, HoldsEventsUntilThePageIsReady) {
@@ -62,7 +73,7 @@ TEST_F(EventHubTest, HoldsEventsUntilThePageIsReady) {
     EXPECT_EQ(batches()[0][0], R"(download-log={"id":"dl-1","level":"info","message":"a"})");
 }
 
-TEST_F(EventHubTest, CoalescesOneBatchPerTurnInEmissionOrderFromManyThreads) {
+TEST_F(EventHubTest, BoundedBatchesKeepEmissionOrderFromManyThreads) {
     hub_->set_ready();
     hub_->listen("download-progress");
     constexpr int kThreads = 4;
@@ -71,6 +82,7 @@ TEST_F(EventHubTest, CoalescesOneBatchPerTurnInEmissionOrderFromManyThreads) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([this, t] {
             for (int i = 0; i < kEach; ++i) {
+                // No id: nothing supersedes these.
                 hub_->emit("download-progress",
                            "[" + std::to_string(t) + "," + std::to_string(i) + "]");
             }
@@ -81,21 +93,98 @@ TEST_F(EventHubTest, CoalescesOneBatchPerTurnInEmissionOrderFromManyThreads) {
     }
     turn();
     const auto all = batches();
-    ASSERT_EQ(all.size(), 1u) << "one main-loop turn, one batch";
-    ASSERT_EQ(all[0].size(), static_cast<size_t>(kThreads * kEach));
-    // Per thread, the order of emission is kept.
+    ASSERT_GE(all.size(), static_cast<size_t>(kThreads * kEach) / EventHub::kMaxBatchEvents);
+    size_t total = 0;
     std::vector<int> next(kThreads, 0);
-    for (const std::string& item : all[0]) {
-        const auto pair = nlohmann::json::parse(item.substr(item.find('=') + 1));
-        const int t = pair[0];
-        EXPECT_EQ(pair[1].get<int>(), next[t]++);
+    for (const auto& batch : all) {
+        EXPECT_LE(batch.size(), EventHub::kMaxBatchEvents);
+        total += batch.size();
+        // Per thread, the order of emission is kept.
+        for (const std::string& item : batch) {
+            const auto pair = nlohmann::json::parse(item.substr(item.find('=') + 1));
+            const int t = pair[0];
+            EXPECT_EQ(pair[1].get<int>(), next[t]++);
+        }
     }
+    EXPECT_EQ(total, static_cast<size_t>(kThreads * kEach));
+}
 
-    hub_->emit("download-progress", "1");
+TEST_F(EventHubTest, MergesSupersededProgressAndSurplusLogLinesButKeepsTheRest) {
+    hub_->set_ready();
+    for (const char* event :
+         {"download-progress", "download-log", "download-complete", "dep-install-progress"}) {
+        hub_->listen(event);
+    }
+    hold_ = true;
+    hub_->emit("download-log", R"("first")");
     turn();
-    hub_->emit("download-progress", "2");
+    ASSERT_EQ(scripts_.size(), 1u);
+
+    // While the page has not run that batch, a flood arrives.
+    const auto progress = [](const char* id, int n) {
+        return R"({"id":")" + std::string(id) + R"(","percent":)" + std::to_string(n) + "}";
+    };
+    hub_->emit("download-progress", progress("a", 1));
+    hub_->emit("download-progress", progress("b", 1));
+    hub_->emit("download-complete", R"({"id":"c"})");
+    for (int i = 0; i < 500; ++i) {
+        hub_->emit("download-log", std::to_string(i));
+        hub_->emit("download-progress", progress("a", i));
+    }
+    hub_->emit("dep-install-progress", R"({"tool":"yt-dlp","percent":10})");
+    hub_->emit("download-progress", "{}");
+    hub_->emit("download-progress", "{}");
+    hub_->emit("dep-install-progress", R"({"tool":"yt-dlp","percent":80})");
     turn();
-    EXPECT_EQ(batches().size(), 3u);
+    EXPECT_EQ(scripts_.size(), 1u) << "no new batch before the page has run the last one";
+
+    hold_ = false;
+    std::exchange(held_, {})[0]();
+    turn();
+    std::vector<std::string> seen;
+    for (const auto& batch : batches()) {
+        seen.insert(seen.end(), batch.begin(), batch.end());
+    }
+    std::vector<std::string> expected = {
+        R"(download-log="first")",
+        R"(download-progress={"id":"b","percent":1})",
+        R"(download-complete={"id":"c"})",
+    };
+    for (int i = 500 - static_cast<int>(EventHub::kLogLinesKept); i < 500; ++i) {
+        expected.push_back("download-log=" + std::to_string(i));
+    }
+    // The latest of "a" stands where it was emitted, after the last line that came before it.
+    expected.push_back(R"(download-progress={"id":"a","percent":499})");
+    expected.push_back(R"(dep-install-progress={"percent":10,"tool":"yt-dlp"})");
+    expected.push_back("download-progress={}");
+    expected.push_back("download-progress={}");
+    expected.push_back(R"(dep-install-progress={"percent":80,"tool":"yt-dlp"})");
+    EXPECT_EQ(seen, expected);
+
+    // What was handed over no longer counts: a new progress of "a" is delivered too.
+    hub_->emit("download-progress", progress("a", 500));
+    turn();
+    EXPECT_EQ(batches().back(),
+              std::vector<std::string>{R"(download-progress={"id":"a","percent":500})"});
+}
+
+TEST_F(EventHubTest, ABatchThePageNeverRanDoesNotBlockTheNextDocument) {
+    hub_->set_ready();
+    hub_->listen("download-log");
+    hold_ = true;
+    hub_->emit("download-log", R"("old")");
+    turn();
+    hub_->reset_page();
+    hub_->listen("download-log");
+    hub_->set_ready();
+    hub_->emit("download-log", R"("new")");
+    turn();
+    ASSERT_EQ(batches().size(), 2u);
+    EXPECT_EQ(batches()[1], std::vector<std::string>{R"(download-log="new")"});
+    std::exchange(held_, {})[0]();  // the old document's answer changes nothing
+    hub_->emit("download-log", R"("later")");
+    turn();
+    EXPECT_EQ(batches().size(), 2u);
 }
 
 TEST_F(EventHubTest, DeliversOnlyWhatThePageListensTo) {

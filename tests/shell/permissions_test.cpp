@@ -58,13 +58,26 @@ TEST(Permissions, OpenerScope) {
         const char* url;
         bool allowed;
     };
-    for (const Case& c : {Case{"https://example.com/a?b", true},
-                          Case{"http://127.0.0.1:8080", true}, Case{"HTTPS://EXAMPLE.COM", true},
-                          Case{"mailto:a@b.c", true}, Case{"tel:+905551112233", true},
-                          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
-                          Case{"ftp://host/x", false}, Case{"vantrel://localhost/", false},
-                          Case{"/usr/bin/xterm", false}, Case{"https:/missing-slash", false},
-                          Case{" https://lead.space", false}, Case{"", false}}) {
+    for (const Case& c :
+         {Case{"https://example.com/a?b", true}, Case{"http://127.0.0.1:8080", true},
+          Case{"HTTPS://EXAMPLE.COM", true}, Case{"mailto:a@b.c", true},
+          Case{"tel:+905551112233", true}, Case{"file:///etc/passwd", false},
+          Case{"javascript:alert(1)", false}, Case{"ftp://host/x", false},
+          Case{"vantrel://localhost/", false}, Case{"/usr/bin/xterm", false},
+          Case{"https:/missing-slash", false}, Case{" https://lead.space", false}, Case{"", false},
+          // Only one well-formed absolute address, nothing smuggled behind it.
+          Case{"https://127.0.0.1:9/x\nfile:///etc/passwd", false},
+          Case{"https://a.example/x file:///etc/passwd", false},
+          Case{"https://a.example/\tx", false}, Case{"https://a.example/\x7f", false},
+          Case{"https://a.example/%0a", true}, Case{"https://a.example/%zz", false},
+          Case{"https://a.example/\"q\"", false}, Case{"https://a.example\\x", false},
+          Case{"https://a.example/<b>", false}, Case{"https://a.example/a#b#c", false},
+          Case{"https://", false}, Case{"https:///etc/passwd", false}, Case{"https://user@", false},
+          Case{"https://a.example:80x/", false}, Case{"https://a.example:/", true},
+          Case{"https://[::1]:8080/v", true}, Case{"https://[::1/", false},
+          Case{"http://u:p@a.example:8/p?q=1#f", true}, Case{"https://tr.example/şarkı?q=ğ", true},
+          Case{"mailto:", false}, Case{"tel:", false},
+          Case{"mailto:a@b.c?subject=Merhaba%20D", true}}) {
         EXPECT_EQ(opener_url_allowed(c.url), c.allowed) << c.url;
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "models/config.hpp"
 #include "support/loopback_server.hpp"
 #include "support/process_state.hpp"
 #include "support/release_signing.hpp"
@@ -38,6 +39,12 @@ class UpdateWindowTest : public TempDataDir {
   protected:
     void SetUp() override {
         TempDataDir::SetUp();
+        // The page's own start-up check would otherwise install the offered update by itself
+        // (the default settings allow it); these tests drive the updater alone.
+        AppConfig config = AppConfig::defaults();
+        config.auto_update_on_startup = false;
+        fs::create_directories(data_dir());
+        write_file(data_dir() / "config.json", config_to_pretty_json(config));
         program_ = root() / "app" / "vantrel";
         fs::create_directories(program_.parent_path());
         fs::copy_file(VANTREL_TEST_BUILD, program_);

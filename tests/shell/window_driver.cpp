@@ -184,6 +184,23 @@ nlohmann::json WindowDriver::request(const std::string& method, const std::strin
     return answer["value"];
 }
 
+std::optional<std::string> WindowDriver::dialog_text() {
+    const std::string full = "/session/" + session_ + "/alert/text";
+    const auto result = client_->Get(full);
+    if (!result || result->status != 200) {
+        return std::nullopt;  // "no such alert"
+    }
+    const auto answer = nlohmann::json::parse(result->body, nullptr, false);
+    if (answer.is_discarded() || !answer.contains("value") || !answer["value"].is_string()) {
+        return std::nullopt;
+    }
+    return answer["value"].get<std::string>();
+}
+
+void WindowDriver::answer_dialog(bool accept) {
+    (void)request("POST", accept ? "/alert/accept" : "/alert/dismiss");
+}
+
 void WindowDriver::wait_for_page() {
     const bool rendered = eventually([&] {
         return execute(
@@ -208,7 +225,7 @@ nlohmann::json WindowDriver::bridge(const nlohmann::json& message) {
     return execute_async(
         "const done = arguments[arguments.length - 1];"
         "window.webkit.messageHandlers.vantrel.postMessage(arguments[0]).then("
-        "  (value) => done({ok: true, value: value === undefined ? null : value}),"
+        "  (text) => done({ok: true, value: JSON.parse(text)}),"
         "  (error) => done({ok: false, error: String(error && error.message)}));",
         {message});
 }

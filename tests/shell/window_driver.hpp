@@ -51,8 +51,8 @@ class WindowDriver {
     // `script` gets a callback as its last argument and answers by calling it.
     nlohmann::json execute_async(const std::string& script,
                                  nlohmann::json args = nlohmann::json::array());
-    // Posts one bridge message from the page: {"ok": true, "value": ...} or {"ok": false, "error":
-    // text}.
+    // Posts one bridge message from the page: {"ok": true, "value": ...} (the shell answers with
+    // JSON text) or {"ok": false, "error": text}.
     nlohmann::json bridge(const nlohmann::json& message);
     // Posts a message without waiting for its answer, for operations that may end the program
     // before the driver has read anything back.
@@ -63,6 +63,11 @@ class WindowDriver {
 
     // Primary-button pointer input at page coordinates: WebDriver "actions" of one mouse.
     void pointer(const nlohmann::json& steps);
+
+    // The text of the page's open alert, confirm or prompt dialog; empty while none is open.
+    std::optional<std::string> dialog_text();
+    // Answers the open dialog as its OK (`accept`) or Cancel button would.
+    void answer_dialog(bool accept);
 
     nlohmann::json window_rect();
     nlohmann::json set_window_rect(int width, int height);

@@ -1,7 +1,11 @@
 // The real program on a virtual display (see with-display), driven through its page.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <sstream>
 
 #include <atomic>
@@ -77,6 +81,20 @@ TEST_F(WindowTest, OpensCentredWithThePageAndAnswersThroughIt) {
     const json config = window.invoke("get_config");
     ASSERT_EQ(config["ok"], true) << config.dump();
     EXPECT_EQ(config["value"], json::parse(read_file(data_dir() / "config.json")));
+    // The answer's members arrive in the order the core wrote them in.
+    const auto keys = [](const nlohmann::ordered_json& object) {
+        std::vector<std::string> out;
+        for (const auto& [key, value] : object.items()) {
+            out.push_back(key);
+        }
+        return out;
+    };
+    const json text = window.execute_async(R"(const done = arguments[0];
+      window.webkit.messageHandlers.vantrel.postMessage({kind: 'invoke', cmd: 'get_config', args: {}})
+        .then(done, (error) => done(String(error)));)");
+    ASSERT_TRUE(text.is_string()) << text.dump();
+    EXPECT_EQ(keys(nlohmann::ordered_json::parse(text.get<std::string>())),
+              keys(nlohmann::ordered_json::parse(read_file(data_dir() / "config.json"))));
     EXPECT_EQ(window.invoke("no_such_command"), refused("Command no_such_command not found"));
     EXPECT_EQ(window.shell("fs.read_file", {{"path", "/etc/passwd"}}),
               refused("shell operation fs.read_file is not allowed for this window"));
@@ -125,6 +143,160 @@ TEST_F(WindowTest, OpensCentredWithThePageAndAnswersThroughIt) {
     EXPECT_TRUE(eventually([&] { return window.shell("window.is_maximized") == ok(true); }));
     EXPECT_EQ(window.shell("window.unmaximize"), ok(nullptr));
     EXPECT_TRUE(eventually([&] { return window.shell("window.is_maximized") == ok(false); }));
+}
+
+TEST_F(WindowTest, AFloodOfDownloadOutputNeverHoldsUpThePage) {
+    // A stand-in yt-dlp that prints 50,000 lines as fast as it can (four in five are progress
+    // rows), then a last progress row and a last line of its own, and then waits.
+    std::string printed;
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 50'000; ++i) {
+        char row[80];
+        std::snprintf(row, sizeof row, "[download] %5.1f%% of 100.00MiB at 2.00MiB/s ETA 00:%02d",
+                      i / 500.0, i % 60);
+        lines.emplace_back(i % 5 == 0 ? "[info] satır " + std::to_string(i) : row);
+    }
+    lines.push_back("[download]  77.7% of 100.00MiB at 9.99MiB/s ETA 12:34");
+    lines.push_back("[info] sel sonu");
+    for (const auto& line : lines) {
+        printed += line + "\n";
+    }
+    write_file(root() / "flood.txt", printed);
+    fake_tool("yt-dlp", R"(#!/bin/sh
+case "$*" in *--version*) echo 2099.01.01; exit 0;; esac
+cat ")" + (root() / "flood.txt").string() +
+                            R"("
+exec sleep 600
+)");
+
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    // The longest wait between two animation frames of the page from here on, and the largest
+    // batch of events the shell handed over.
+    window.execute(R"(window.__gap = 0;
+      window.__batch = 0;
+      let last = 0;
+      const tick = (t) => {
+        if (last) window.__gap = Math.max(window.__gap, t - last);
+        last = t;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      const deliver = window.__vantrel_events;
+      window.__vantrel_events = (batch) => {
+        window.__batch = Math.max(window.__batch, batch.length);
+        return deliver(batch);
+      };
+      return null;)");
+    window.post({{"kind", "invoke"},
+                 {"cmd", "start_download"},
+                 {"args",
+                  {{"request",
+                    {{"id", "dl-flood"},
+                     {"url", "https://127.0.0.1:9/v"},
+                     {"media_type", "video"},
+                     {"format", "mp4"},
+                     {"quality", "best"},
+                     {"download_dir", (root() / "out").string()}}}}}});
+
+    // The console ends with exactly the last 201 lines printed, the drawer with the last row.
+    const std::vector<std::string> expected(lines.end() - 201, lines.end());
+    const auto console = [&] {
+        return window.execute(
+            "return Array.from(document.querySelectorAll('[data-console] > div'),"
+            " (row) => row.textContent);");
+    };
+    const auto drawer = [&] {
+        return window
+            .execute(
+                "const d = document.querySelector('[data-drawer]'); return d ? d.innerText : '';")
+            .get<std::string>();
+    };
+    EXPECT_TRUE(eventually([&] { return console() == json(expected); }, 120s))
+        << console().dump().substr(0, 2000);
+    const std::string shown = drawer();
+    EXPECT_NE(shown.find("İndiriliyor: %77.7"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Kalan: 12:34"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Hız: 9.99MiB/s"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Loglar (201)"), std::string::npos) << shown;
+    // The page got the flood in small batches, and frames went on all along (a generous limit,
+    // for a heavily loaded machine; the bench holds the goal).
+    EXPECT_LE(window.execute("return window.__batch;").get<int>(), 64);
+    EXPECT_LT(window.execute("return window.__gap;").get<double>(), 3000.0);
+
+    EXPECT_EQ(window.invoke("cancel_download", {{"id", "dl-flood"}}), ok(nullptr));
+    EXPECT_TRUE(eventually([&] { return drawer().find("İndiriliyor") == std::string::npos; }));
+}
+
+TEST_F(WindowTest, StartsDarkAndGivesTheWindowManagerEveryIconSize) {
+    // Started as a person would (no driver), watched on the screen from the first frame on.
+    const auto out = root() / "probe.txt";
+    const pid_t probe = spawn({"/bin/sh", "-c",
+                               std::string("exec \"") + VANTREL_PAINT_PROBE + "\" \"" +
+                                   VANTREL_PROGRAM + "\" > \"" + out.string() + "\""});
+    ASSERT_EQ(wait_exit(probe, 60s), 0) << read_file(out);
+    std::istringstream fields(read_file(out));
+    std::string name;
+    std::string paint_ms;
+    std::string frame_name;
+    std::string first_frame;
+    std::string pid_name;
+    int program = 0;
+    fields >> name >> paint_ms >> frame_name >> first_frame >> pid_name >> program;
+    ASSERT_GT(program, 0) << read_file(out);
+    EXPECT_EQ(first_frame, "dark") << "the first frame must not be the toolkit's light grey";
+
+    // The icon reaches the window in the sizes the window manager draws.
+    const auto icons = root() / "icons.txt";
+    const pid_t xprop =
+        spawn({"/bin/sh", "-c",
+               "for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do"
+               " xprop -id $w _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)'; done > \"" +
+                   icons.string() + "\""});
+    EXPECT_EQ(wait_exit(xprop, 60s), 0);
+    const std::string sizes = read_file(icons);
+    for (int size : {16, 32, 48, 128}) {
+        const std::string want = "Icon (" + std::to_string(size) + " x " + std::to_string(size);
+        EXPECT_NE(sizes.find(want), std::string::npos) << want << " in:\n" << sizes;
+    }
+    kill(program, SIGTERM);
+    EXPECT_TRUE(eventually([&] { return !process_running(program); }));
+}
+
+TEST_F(WindowTest, AtTheMinimumWidthEveryTabLabelShowsWhole) {
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    const json size = window.set_window_rect(900, 600);
+    ASSERT_EQ(size["width"], 900) << size.dump();
+    // Each label is laid out, not cut and not scrolled away; the tab strip needs no scrolling.
+    const auto labels = [&] {
+        return window.execute(R"(
+          const nav = document.querySelector('nav[aria-label="Sekmeler"]');
+          const box = nav.getBoundingClientRect();
+          const out = { fits: nav.scrollWidth <= nav.clientWidth, labels: [] };
+          for (const button of document.querySelectorAll('[data-tab-button]')) {
+            const label = button.querySelector('span');
+            const r = label.getBoundingClientRect();
+            const whole = r.width > 0 && label.scrollWidth <= Math.ceil(r.width) &&
+              r.left >= box.left - 0.5 && r.right <= box.right + 0.5 && r.right <= innerWidth;
+            out.labels.push(whole ? label.textContent : 'cut: ' + label.textContent);
+          }
+          return out;)");
+    };
+    const json expected = {
+        {"fits", true},
+        {"labels",
+         {"Tekli İndir", "Oynatma Listesi", "Toplu İndir", "Kick Studio", "Geçmiş", "Ayarlar"}}};
+    EXPECT_TRUE(eventually([&] { return labels() == expected; }, 10s)) << labels().dump();
+    // The engine text shows too, once the tool check has answered.
+    EXPECT_TRUE(eventually([&] {
+        return window.execute(
+                   "const t = document.querySelector('[data-engine] span:last-child');"
+                   "return t !== null && t.getBoundingClientRect().width > 0;") == true;
+    }));
+    std::filesystem::create_directories(VANTREL_SCREENSHOT_DIR);
+    const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/main-window-900.png";
+    EXPECT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot}), 20s), 0);
 }
 
 TEST_F(WindowTest, UnloadableSettingsStartWithTheDefaultsInMemory) {
@@ -176,39 +348,39 @@ TEST_F(WindowTest, TitleBarDragAreaStartsAMoveAndADoubleClickToggles) {
     WindowDriver window(run_dir());
     window.wait_for_page();
     // Record what the shell's drag script asks for (the synthetic pointer holds no real button,
-    // so the shell itself moves nothing).
+    // so the shell itself moves nothing), and count the releases the page has seen, so each
+    // gesture is known to be over before it is judged.
     window.execute(R"(const handler = window.webkit.messageHandlers.vantrel;
       const post = handler.postMessage.bind(handler);
       window.__ops = [];
+      window.__ups = 0;
+      addEventListener('mouseup', () => { window.__ups += 1; }, true);
       handler.postMessage = (m) => { window.__ops.push(m.op || m.kind); return post(m); };
       return null;)");
-    const auto drag_point = window.execute(R"(
-      for (let x = 2; x < innerWidth; x += 4) {
+    // Points of the drag area, each far enough from the one before that no two presses can
+    // count as a double-click, however late a busy machine delivers them.
+    const json drag_points = window.execute(R"(
+      const points = [];
+      for (let x = 2; x < innerWidth && points.length < 4; x += 2) {
         const e = document.elementFromPoint(x, 24);
-        if (e && e.closest('.app-drag-region') && !e.closest('.app-no-drag')) return x;
+        const dragging = e && e.closest('.app-drag-region') && !e.closest('.app-no-drag');
+        if (dragging && (points.length === 0 || x - points[points.length - 1] >= 24)) points.push(x);
       }
-      return null;)");
+      return points;)");
     const auto no_drag_point = window.execute(R"(
       const r = document.querySelector('.app-drag-region .app-no-drag').getBoundingClientRect();
       return Math.round(r.x + r.width / 2);)");
-    ASSERT_TRUE(drag_point.is_number());
-    const int x = drag_point;
+    ASSERT_EQ(drag_points.size(), 4u) << drag_points.dump();
     const int exempt = no_drag_point;
-    // What the drag script asked for since the last look. Each gesture also waits out the
-    // double-click time, so that no press counts as a second click.
-    const auto ops = [&](const json& expected) {
-        json seen = json::array();
-        (void)eventually(
-            [&] {
-                for (const auto& op :
-                     window.execute("const ops = window.__ops; window.__ops = []; return ops;")) {
-                    seen.push_back(op);
-                }
-                return seen == expected;
-            },
-            2s);
-        std::this_thread::sleep_for(600ms);
-        return seen;
+    int ups = 0;
+    // Performs one gesture, waits until the page has seen its `releases`, and returns what the
+    // drag script asked for meanwhile.
+    const auto gesture = [&](const json& steps, int releases = 1) {
+        window.pointer(steps);
+        ups += releases;
+        EXPECT_TRUE(eventually([&] { return window.execute("return window.__ups;") == ups; }))
+            << window.execute("return window.__ups;");
+        return window.execute("const ops = window.__ops; window.__ops = []; return ops;");
     };
     const auto move = [](int to_x, int to_y) {
         return json{{"type", "pointerMove"},
@@ -220,20 +392,26 @@ TEST_F(WindowTest, TitleBarDragAreaStartsAMoveAndADoubleClickToggles) {
     const json down = {{"type", "pointerDown"}, {"button", 0}};
     const json up = {{"type", "pointerUp"}, {"button", 0}};
 
-    window.pointer({move(x, 24), down, move(x + 2, 25), up});
-    EXPECT_EQ(ops(json::array()), json::array()) << "within 3 px it stays a click";
-    window.pointer({move(x, 24), down, move(x + 20, 26), up});
-    EXPECT_EQ(ops(json::array({"window.start_dragging"})), json::array({"window.start_dragging"}));
-    window.pointer({move(exempt, 24), down, move(exempt + 20, 26), up});
-    EXPECT_EQ(ops(json::array()), json::array()) << "app-no-drag is exempt";
-    window.pointer({move(x, 24),
-                    {{"type", "pointerDown"}, {"button", 2}},
-                    move(x + 20, 26),
-                    {{"type", "pointerUp"}, {"button", 2}}});
-    EXPECT_EQ(ops(json::array()), json::array()) << "only the primary button drags";
+    const int click_x = drag_points[0];
+    const int drag_x = drag_points[1];
+    EXPECT_EQ(gesture({move(click_x, 24), down, move(click_x + 2, 25), up}), json::array())
+        << "within 3 px it stays a click";
+    EXPECT_EQ(gesture({move(drag_x, 24), down, move(drag_x + 20, 26), up}),
+              json::array({"window.start_dragging"}));
+    EXPECT_EQ(gesture({move(exempt, 24), down, move(exempt + 20, 26), up}), json::array())
+        << "app-no-drag is exempt";
+    const int right_x = drag_points[2];
+    EXPECT_EQ(gesture({move(right_x, 24),
+                       {{"type", "pointerDown"}, {"button", 2}},
+                       move(right_x + 20, 26),
+                       {{"type", "pointerUp"}, {"button", 2}}}),
+              json::array())
+        << "only the primary button drags";
 
     // A double-click on the drag area maximises, as on a system title bar.
-    window.pointer({move(x, 24), down, up, down, up});
+    const int double_x = drag_points[3];
+    EXPECT_EQ(gesture({move(double_x, 24), down, up, down, up}, 2),
+              json::array({"window.internal_toggle_maximize"}));
     EXPECT_TRUE(eventually([&] { return window.shell("window.is_maximized") == ok(true); }));
 }
 
@@ -268,6 +446,16 @@ TEST_F(WindowTest, WithoutASessionBusALocalGuardHandsOver) {
     ASSERT_EQ(window.shell("window.minimize"), ok(nullptr));
     ASSERT_TRUE(eventually([&] { return visibility(window) == "hidden"; }));
 
+    // A client that connects and says nothing stops nothing: the page goes on answering and a
+    // real later start still hands over while that client is connected.
+    const int silent = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = runtime + "/com.korvath.vantrel.sock";
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(window.invoke("no_such_command"), refused("Command no_such_command not found"));
+
     const pid_t second = spawn({VANTREL_PROGRAM}, no_bus);
     const auto code = wait_exit(second, 20s);
     if (!code) {
@@ -277,6 +465,7 @@ TEST_F(WindowTest, WithoutASessionBusALocalGuardHandsOver) {
     EXPECT_TRUE(eventually([&] { return visibility(window) == "visible focused"; }))
         << visibility(window);
     EXPECT_EQ(count_lines(kStartLine), 2);
+    close(silent);
 }
 
 TEST_F(WindowTest, QuittingSweepsTwiceAndExitsWithZero) {

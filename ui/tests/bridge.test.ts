@@ -1,7 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { backendApi } from '../src/api/backend';
 import { deliverEvents, listen } from '../src/api/events';
-import type { BridgeMessage } from '../src/api/transport';
+import {
+  INVALID_ANSWER_TEXT,
+  MAX_MESSAGE_DEPTH,
+  UNSENDABLE_TEXT,
+  post,
+  setTransport,
+  webkitTransport,
+  type BridgeMessage,
+} from '../src/api/transport';
 import { startFrame } from '../src/components/frameStartup';
 import { useAppStore } from '../src/store/useAppStore';
 import { installRecording, sampleConfig, settle, type RecordingTransport } from './recording';
@@ -180,11 +188,13 @@ describe('frame start-up', () => {
       'get_config',
       'check_dependencies',
       'get_history',
+      'updater.check',
       'event.listen',
       'event.listen',
       'event.listen',
     ]);
     expect(bridge.shellOps()).toEqual([
+      'updater.check {}',
       'event.listen {"event":"download-progress"}',
       'event.listen {"event":"download-log"}',
       'event.listen {"event":"download-complete"}',
@@ -230,5 +240,54 @@ describe('frame start-up', () => {
       'event.unlisten {"event":"download-log"}',
       'event.unlisten {"event":"download-complete"}',
     ]);
+  });
+});
+
+describe('transport', () => {
+  const nested = (depth: number): unknown => (depth === 0 ? 'leaf' : { inner: nested(depth - 1) });
+  const cyclic: Record<string, unknown> = {};
+  cyclic.self = cyclic;
+
+  it.each([
+    ['a function', { cb: () => 1 }, 'message.args.cb: fonksiyon'],
+    ['a symbol', { s: Symbol('x') }, 'message.args.s: sembol'],
+    ['a BigInt', { list: [1, 2n] }, 'message.args.list.1: BigInt'],
+    ['a cycle', { c: cyclic }, 'message.args.c.self: döngüsel başvuru'],
+    ['nesting too deep', { deep: nested(MAX_MESSAGE_DEPTH + 5) }, 'iç içe geçme çok derin'],
+  ])('rejects %s at once, without posting', async (_, args, why) => {
+    const rejection = post({ kind: 'invoke', cmd: 'start_download', args });
+    await expect(rejection).rejects.toThrow(UNSENDABLE_TEXT);
+    await expect(rejection).rejects.toThrow(why);
+    expect(bridge.messages).toEqual([]);
+    // Through the page's API the caller gets the text.
+    await expect(backendApi.startDownload(args as never)).rejects.toMatch(/^Köprüye gönderilemeyen değer: /);
+  });
+
+  it('sends what JSON can carry, shared (not cyclic) parts and skipped undefined members included', async () => {
+    const shared = { a: 1 };
+    const args = { x: shared, y: [shared, null, true, 'ü'], z: undefined, deep: nested(MAX_MESSAGE_DEPTH - 3) };
+    await post({ kind: 'invoke', cmd: 'get_config', args });
+    expect(bridge.messages).toHaveLength(1);
+  });
+
+  it('parses the JSON text the shell answers with, keeping the order of members', async () => {
+    const posted: unknown[] = [];
+    const handler = {
+      postMessage: (m: unknown) => {
+        posted.push(m);
+        return Promise.resolve('{"proxy":"","theme":"dark","audio_quality":"320k","download_dir":"/x"}');
+      },
+    };
+    vi.stubGlobal('window', { webkit: { messageHandlers: { vantrel: handler } } });
+    setTransport(webkitTransport());
+    const config = await backendApi.getConfig();
+    expect(Object.keys(config)).toEqual(['proxy', 'theme', 'audio_quality', 'download_dir']);
+    expect(posted).toEqual([{ kind: 'invoke', cmd: 'get_config', args: {} }]);
+
+    handler.postMessage = () => Promise.resolve('{not json');
+    await expect(backendApi.getConfig()).rejects.toBe(INVALID_ANSWER_TEXT);
+    handler.postMessage = () => Promise.reject(new Error('Command x not found'));
+    await expect(backendApi.getConfig()).rejects.toBe('Command x not found');
+    vi.unstubAllGlobals();
   });
 });

@@ -80,8 +80,12 @@ describe('console', () => {
     expect(lines).toHaveLength(201);
     expect(lines[0].text).toBe('line 49');
     expect(lines[200].text).toBe('line 249');
+    // Each line is numbered once, in arrival order, and numbers go on after clearing.
+    expect(lines.map((l) => l.seq)).toEqual(Array.from({ length: 201 }, (_, i) => 50 + i));
     store().clearLogs();
     expect(store().logMessages).toEqual([]);
+    store().addLogMessage({ id: 'dl-1', level: 'info', text: 'again' });
+    expect(store().logMessages[0].seq).toBe(251);
   });
 });
 

@@ -10,6 +10,8 @@ import type {
   KickDiscoveryResponse,
   LogMessage,
   MediaMetadata,
+  UpdateDownloadEvent,
+  UpdateHandle,
 } from './types';
 
 // Every rejection is turned into its text here, so callers can insert it into
@@ -67,6 +69,16 @@ export const backendApi = {
     if (defaultPath) args.default_path = defaultPath;
     return (await shell<string | null>('dialog.open', args)) ?? null;
   },
+  /** The found update, or null when the running version is the newest. */
+  async checkForUpdate(): Promise<UpdateHandle | null> {
+    return (await shell<UpdateHandle | null>('updater.check')) ?? null;
+  },
+  async downloadAndInstallUpdate(id: number): Promise<void> {
+    await shell('updater.download_and_install', { id });
+  },
+  async restartApp(): Promise<void> {
+    await shell('process.restart');
+  },
   async selectCookieFile(): Promise<string | null> {
     const args = { directory: false, filters: [COOKIE_FILE_FILTER] };
     return (await shell<string | null>('dialog.open', args)) ?? null;
@@ -79,6 +91,21 @@ export const backendApi = {
     listen<HistoryItem>('download-complete', handler),
   onDepInstallProgress: (handler: (p: DepProgressPayload) => void) =>
     listen<DepProgressPayload>('dep-install-progress', handler),
+  onUpdateDownloadProgress: (handler: (e: UpdateDownloadEvent) => void) =>
+    listen<UpdateDownloadEvent>('update-download-progress', handler),
 };
+
+declare global {
+  interface Window {
+    /** Set by the shell before the page runs: the update folder on the update server. */
+    __vantrel_updater?: { server?: string };
+  }
+}
+
+/** The update folder the updater reads from, as the shell tells it; empty when unknown. */
+export function updateServerAddress(): string {
+  const server = globalThis.window?.__vantrel_updater?.server;
+  return typeof server === 'string' ? server : '';
+}
 
 export type BackendApi = typeof backendApi;

@@ -137,3 +137,18 @@ export interface KickDiscoveryResponse {
   vods: KickVod[];
   clips: KickClip[];
 }
+
+/** An update the shell's updater found; the page names it to the updater by `id` only. */
+export interface UpdateHandle {
+  id: number;
+  version: string;
+  current_version: string;
+  date: string;
+  notes: string;
+}
+
+/** One report of an update's download ("update-download-progress"), for the update `id`. */
+export type UpdateDownloadEvent =
+  | { id: number; event: 'Started'; data: { content_length: number | null } }
+  | { id: number; event: 'Progress'; data: { chunk_length: number } }
+  | { id: number; event: 'Finished'; data: Record<string, never> };

@@ -4,6 +4,8 @@ import { TabSlot } from '../tabs/TabSlot';
 import { startFrame } from './frameStartup';
 import { TaskDrawer } from './TaskDrawer';
 import { TitleBar } from './TitleBar';
+import { UpdateBanner } from '../update/UpdateBanner';
+import { UpdateModal } from '../update/UpdateModal';
 import { ToastStack } from './ToastStack';
 
 export function App() {
@@ -12,11 +14,13 @@ export function App() {
   return (
     <div className="flex h-full w-full flex-col overflow-hidden bg-[#09090b] text-[#f4f4f5] select-none">
       <TitleBar />
+      <UpdateBanner />
       <main className="flex-1 overflow-y-auto px-4 py-5">
         {/* Keyed so a tab that is left is dropped with its state and built afresh. */}
         <TabSlot key={activeTab} tab={activeTab} />
       </main>
       <TaskDrawer />
+      <UpdateModal />
       <ToastStack />
     </div>
   );

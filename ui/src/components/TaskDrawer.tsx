@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import {
   Check,
   ChevronDown,
@@ -11,8 +11,8 @@ import {
 } from 'lucide-react';
 import { backendApi } from '../api/backend';
 import { errorText } from '../api/transport';
-import type { DownloadProgress, LogMessage } from '../api/types';
-import { useAppStore } from '../store/useAppStore';
+import type { DownloadProgress } from '../api/types';
+import { useAppStore, type LogLine } from '../store/useAppStore';
 
 function StatusBadge({ progress }: { progress: DownloadProgress | null }) {
   const base = 'flex items-center gap-1 rounded-full border px-2 py-0.5 text-[11px] font-semibold';
@@ -105,13 +105,25 @@ function ProgressSection({ progress, cancelling, onCancel }: ProgressProps) {
   );
 }
 
-function Console({ lines }: { lines: LogMessage[] }) {
+// A row never changes once shown, so a new line costs one row, not the whole console.
+const ConsoleRow = memo(function ConsoleRow({ line }: { line: LogLine }) {
+  const colour = Object.hasOwn(LEVEL_CLASSES, line.level) ? LEVEL_CLASSES[line.level] : 'text-zinc-400';
+  return <div className={`break-all ${colour}`}>{line.text}</div>;
+});
+
+function Console({ lines }: { lines: LogLine[] }) {
   const clearLogs = useAppStore((s) => s.clearLogs);
   const scroller = useRef<HTMLDivElement>(null);
+  const lastSeq = lines.length > 0 ? lines[lines.length - 1].seq : 0;
   useEffect(() => {
-    const el = scroller.current;
-    if (el) el.scrollTop = el.scrollHeight;
-  }, [lines]);
+    // At most once per frame, when the frame lays the page out anyway: reading the height
+    // right after each line would force a layout per line.
+    const frame = requestAnimationFrame(() => {
+      const el = scroller.current;
+      if (el) el.scrollTop = el.scrollHeight;
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [lastSeq]);
   return (
     <div className="overflow-hidden rounded-lg border border-zinc-800 bg-black/40">
       <div className="flex items-center justify-between border-b border-zinc-800 px-3 py-1.5">
@@ -130,11 +142,7 @@ function Console({ lines }: { lines: LogMessage[] }) {
         {lines.length === 0 ? (
           <p className="text-zinc-600 italic">Henüz log iletisi yok.</p>
         ) : (
-          lines.map((line, i) => (
-            <div key={i} className={`break-all ${Object.hasOwn(LEVEL_CLASSES, line.level) ? LEVEL_CLASSES[line.level] : 'text-zinc-400'}`}>
-              {line.text}
-            </div>
-          ))
+          lines.map((line) => <ConsoleRow key={line.seq} line={line} />)
         )}
       </div>
     </div>

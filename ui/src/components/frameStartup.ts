@@ -2,15 +2,18 @@ import { backendApi } from '../api/backend';
 import { useAppStore } from '../store/useAppStore';
 
 /**
- * Starts the page's loads side by side and subscribes the frame to the
- * download events. Returns the function that ends the subscriptions; a
+ * Starts the page's loads and the automatic update check side by side and
+ * subscribes the frame to the download events. Returns the function that ends the subscriptions; a
  * subscription that completes after that is ended at once.
  */
 export function startFrame(): () => void {
   const store = useAppStore.getState();
-  void store.loadConfig();
+  const settingsLoad = store.loadConfig();
   void store.refreshDependencies();
   void store.loadHistory();
+  // Whether a found update is installed at once depends on the settings, so the decision
+  // waits for their load.
+  void store.checkUpdate(false, settingsLoad);
 
   let active = true;
   const unlisteners: Array<() => void> = [];

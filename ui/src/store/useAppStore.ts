@@ -10,6 +10,7 @@ import { createToastSlice, type ToastSlice } from './toastSlice';
 import { createUpdateSlice, type UpdateSlice } from './updateSlice';
 
 export type { TabId } from './navigationSlice';
+export type { LogLine } from './downloadsSlice';
 export type { Toast, ToastType } from './toastSlice';
 export { TOAST_LIFETIME_MS } from './toastSlice';
 

@@ -2,6 +2,7 @@ import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
 import { HistoryTab } from './history/HistoryTab';
 import { KickStudioTab } from './kick/KickStudioTab';
+import { SettingsTab } from './settings/SettingsTab';
 import { SingleDownloadTab } from './single/SingleDownloadTab';
 
 // One entry per tab view; a tab without a view shows an empty slot.
@@ -9,6 +10,7 @@ const VIEWS: Partial<Record<TabId, ComponentType>> = {
   single: SingleDownloadTab,
   kick: KickStudioTab,
   history: HistoryTab,
+  settings: SettingsTab,
 };
 
 /** The place the active tab's view is drawn into. */

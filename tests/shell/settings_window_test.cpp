@@ -1,0 +1,179 @@
+// The settings tab in the real program: a tool installed from a release server on loopback, a
+// saved change found in config.json, the reset behind the web view's confirmation dialog, and
+// the diagnostics report on the desktop clipboard.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+#include "page_test.hpp"
+#include "services/checksum.hpp"
+#include "support/loopback_server.hpp"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+// The desktop clipboard's text as another program on the display reads it.
+std::string desktop_clipboard() {
+    std::string text;
+    FILE* probe = ::popen(VANTREL_CLIPBOARD_PROBE, "r");
+    if (probe == nullptr) {
+        return text;
+    }
+    std::array<char, 4096> chunk{};
+    size_t n = 0;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), probe)) > 0) {
+        text.append(chunk.data(), n);
+    }
+    ::pclose(probe);
+    return text;
+}
+
+class SettingsWindowTest : public PageTest {
+  protected:
+    // Starts the test build, which takes the tool release folder from its environment.
+    std::unique_ptr<WindowDriver> start(const std::map<std::string, std::string>& env = {}) {
+        auto window = std::make_unique<WindowDriver>(run_dir(), env, VANTREL_TEST_BUILD);
+        window->wait_for_page();
+        open_tab(*window, "Ayarlar");
+        EXPECT_TRUE(wait_for_text(*window, "Ayarları Kaydet"));
+        return window;
+    }
+
+    static std::string card_text(WindowDriver& window, const std::string& tool) {
+        const json text = window.execute(
+            "const card = document.querySelector(`[data-tool=\"${arguments[0]}\"]`);"
+            "return card ? card.innerText : '';",
+            {tool});
+        return text.get<std::string>();
+    }
+};
+
+TEST_F(SettingsWindowTest, InstallsYtdlpFromTheReleaseServer) {
+    write_settings();
+    const std::string release = "#!/bin/sh\necho 2099.01.01\n";
+    int downloads_served = 0;
+    httplib::Server server;
+    server.Get("/yt-dlp_linux", [&](const httplib::Request&, httplib::Response& res) {
+        ++downloads_served;
+        res.set_content(release, "application/octet-stream");
+    });
+    server.Get("/SHA2-256SUMS", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(sha256_hex(release) + "  yt-dlp_linux\n", "text/plain");
+    });
+    LoopbackServer running(server);
+    ASSERT_GT(running.port(), 0);
+
+    auto window = start({{"VANTREL_TOOLS_RELEASE_BASE", running.base_url()}});
+    ASSERT_TRUE(eventually([&] { return !card_text(*window, "ytdlp").empty(); }));
+    // Every install button is disabled while the install runs, and the progress panel shows.
+    (void)window->execute(R"(
+      window.__installSeen = { disabled: false, panel: '' };
+      new MutationObserver(() => {
+        const buttons = [...document.querySelectorAll('[data-tool] button')];
+        if (buttons.length === 3 && buttons.every((b) => b.disabled)) window.__installSeen.disabled = true;
+        const panel = document.querySelector('[data-install-progress]');
+        if (panel) window.__installSeen.panel = panel.innerText;
+      }).observe(document.body, { childList: true, subtree: true, attributes: true });
+      document.querySelector('[data-tool="ytdlp"] button').click();
+      return null;)");
+    ASSERT_TRUE(wait_for_toast(*window, "ytdlp kurulumu tamamlandı!"));
+    EXPECT_TRUE(eventually([&] {
+        return card_text(*window, "ytdlp").find("2099.01.01") != std::string::npos;
+    })) << card_text(*window, "ytdlp");
+    const json seen = window->execute("return window.__installSeen;");
+    EXPECT_EQ(seen["disabled"], true);
+    EXPECT_NE(seen["panel"].get<std::string>().find("%"), std::string::npos) << seen.dump();
+    EXPECT_EQ(downloads_served, 1);
+    EXPECT_EQ(read_file(data_dir() / "bin" / "yt-dlp"), release);
+    EXPECT_TRUE(eventually([&] {
+        return window->execute(
+                   "return [...document.querySelectorAll('[data-tool] button')].every((b) => "
+                   "!b.disabled)"
+                   " && !document.querySelector('[data-install-progress]');") == true;
+    }));
+    screenshot("settings-installed");
+}
+
+TEST_F(SettingsWindowTest, SavesResetsAfterTheQuestionAndCopiesTheReport) {
+    write_settings([](AppConfig& config) { config.concurrent_fragments = 4; });
+    auto window = start();
+
+    // A change is stored only by "Ayarları Kaydet".
+    set_field(*window, "input[placeholder='Limitsiz']", "5M");
+    ASSERT_TRUE(click(*window, "Ayarları Kaydet"));
+    ASSERT_TRUE(wait_for_toast(*window, "Ayarlar kaydedildi"));
+    json saved = json::parse(read_file(data_dir() / "config.json"));
+    EXPECT_EQ(saved["speed_limit"], "5M");
+    EXPECT_EQ(saved["download_dir"], downloads().string());
+
+    // The reset asks first in the web view's own dialog; a declined question changes nothing.
+    const std::string question =
+        "Tüm ayarları varsayılan fabrika değerlerine sıfırlamak istediğinizden emin misiniz?";
+    const auto press_reset = [&] {
+        // Pressed from a timer, so the script call returns while the dialog is open.
+        (void)window->execute(R"(
+          const b = [...document.querySelectorAll('button')].find(
+            (b) => b.innerText.trim() === 'Varsayılan Ayarlara Sıfırla');
+          setTimeout(() => b.click(), 0);
+          return null;)");
+        std::optional<std::string> text;
+        EXPECT_TRUE(eventually([&] { return (text = window->dialog_text()).has_value(); }));
+        return text.value_or("");
+    };
+    EXPECT_EQ(press_reset(), question);
+    window->answer_dialog(false);
+    EXPECT_EQ(
+        window->execute("return document.querySelector(\"input[placeholder='Limitsiz']\").value;"),
+        "5M");
+    EXPECT_EQ(json::parse(read_file(data_dir() / "config.json"))["speed_limit"], "5M");
+
+    EXPECT_EQ(press_reset(), question);
+    screenshot("settings-reset-question");
+    window->answer_dialog(true);
+    ASSERT_TRUE(wait_for_toast(*window, "Tüm ayarlar varsayılana sıfırlandı"));
+    saved = json::parse(read_file(data_dir() / "config.json"));
+    EXPECT_EQ(saved["speed_limit"], "");
+    EXPECT_EQ(saved, json::parse(config_to_pretty_json(AppConfig::defaults())));
+    // The working copy follows the reset.
+    EXPECT_TRUE(eventually([&] {
+        return window->execute(
+                   "return document.querySelector(\"input[placeholder='Limitsiz']\").value;") == "";
+    }));
+
+    // The diagnostics report reaches the desktop clipboard.
+    ASSERT_TRUE(click(*window, "Tanılama Raporunu Kopyala"));
+    ASSERT_TRUE(wait_for_toast(*window, "Sistem teşhis raporu panoya kopyalandı!"))
+        << ::testing::PrintToString(toasts_seen(*window));
+    const json report = window->invoke("get_diagnostic_report");
+    ASSERT_EQ(report["ok"], true) << report.dump();
+    // The report names the moment it was made and the log's last lines, which may differ
+    // between the two; the rest must be the same.
+    const auto without_time = [](const std::string& text) {
+        std::istringstream lines(text);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("[SON SİSTEM")) {
+                break;
+            }
+            if (!line.starts_with("Zaman: ")) {
+                kept += line + "\n";
+            }
+        }
+        return kept;
+    };
+    std::string copied;
+    EXPECT_TRUE(eventually([&] {
+        copied = desktop_clipboard();
+        return copied.find("Log Dizini: ") != std::string::npos &&
+               without_time(copied) == without_time(report["value"].get<std::string>());
+    })) << copied;
+}
+
+}  // namespace
+}  // namespace vantrel::testing
