@@ -19,7 +19,7 @@ bool CommandTable::dispatch(std::string_view name, nlohmann::json args, Reply re
         return false;
     }
     pool_.submit([this, handler, args = std::move(args), reply = std::move(reply)] {
-        CommandContext ctx{state_, events_};
+        CommandContext ctx{state_, events_, addresses_};
         CommandAnswer answer;
         try {
             answer = handler(args, ctx);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,8 @@ class CommandTable {
   public:
     using Reply = std::function<void(CommandAnswer)>;
 
-    CommandTable(AppState& state, EventEmitter& events) : state_(state), events_(events) {}
+    CommandTable(AppState& state, EventEmitter& events, ServiceAddresses addresses = {})
+        : state_(state), events_(events), addresses_(std::move(addresses)) {}
 
     // False when `name` is none of the commands (the caller rejects with
     // command_not_found_text); otherwise `reply` is called once, from a worker thread.
@@ -30,6 +32,7 @@ class CommandTable {
   private:
     AppState& state_;
     EventEmitter& events_;
+    const ServiceAddresses addresses_;
     WorkerPool pool_;  // last: its destructor waits for running calls
 };
 

@@ -13,10 +13,17 @@
 
 namespace vantrel {
 
+// Addresses of outside services that the commands call. The program keeps the defaults; a test
+// build may point them at loopback servers.
+struct ServiceAddresses {
+    std::string kick_base_url = "https://kick.com";
+};
+
 // What the shell injects into every call.
 struct CommandContext {
     AppState& state;
     EventEmitter& events;
+    const ServiceAddresses& addresses;
 };
 
 // The compact JSON text of the result, or the text the call is rejected with.

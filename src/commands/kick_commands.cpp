@@ -9,17 +9,17 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kKickBaseUrl = "https://kick.com";
 constexpr std::chrono::seconds kRequestTimeout{15};
 
 }  // namespace
 
-CommandAnswer discover_kick_command(const nlohmann::json& args, CommandContext& /*ctx*/) {
+CommandAnswer discover_kick_command(const nlohmann::json& args, CommandContext& ctx) {
     const auto input = read_arg(args, "discover_kick", "input", json_read::read_string);
     if (!input) {
         return std::unexpected(input.error());
     }
-    const auto response = discover_kick_channel(*input, kKickBaseUrl, kRequestTimeout);
+    const auto response =
+        discover_kick_channel(*input, ctx.addresses.kick_base_url, kRequestTimeout);
     if (!response) {
         return std::unexpected(response.error().display());
     }

@@ -46,7 +46,12 @@ Result<AppContext> build_app_context() {
         return fail(
             AppError::not_found("the embedded page has no " + std::string(kMainWindow.page)));
     }
-    return AppContext{*version, kMainWindow, default_permissions(), std::move(*updater), assets};
+    return AppContext{*version,
+                      kMainWindow,
+                      default_permissions(),
+                      std::move(*updater),
+                      ServiceAddresses{kick_base_url_build_setting()},
+                      assets};
 }
 
 }  // namespace vantrel::context

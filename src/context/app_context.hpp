@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.hpp"
 #include "context/assets.hpp"
 #include "context/permissions.hpp"
 #include "context/window_settings.hpp"
@@ -38,12 +39,18 @@ struct UpdaterBuildSettings {
 };
 UpdaterBuildSettings updater_build_settings();
 
+// The Kick web API's base address (scheme and host) as this executable was built: the Kick site
+// for the program; its test build may take a loopback server from the environment. Defined in
+// context/kick_build.cpp, compiled like updater_build.cpp.
+std::string kick_base_url_build_setting();
+
 // Everything the shell needs before it can start, decided at build time.
 struct AppContext {
     SemanticVersion version;
     WindowSettings main_window;
     PermissionTable permissions;
     UpdaterSettings updater;
+    ServiceAddresses services;
     AssetTable assets;
 };
 

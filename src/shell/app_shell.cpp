@@ -91,7 +91,7 @@ AppShell::AppShell(const context::AppContext& context, AppState& state, ExitHand
           deliver_events(script, std::move(done));
       }),
       updater_(updater_options(context, program_path_), events_),
-      commands_(state, events_),
+      commands_(state, events_, context.services),
       bridge_(context.permissions, std::string(context.main_window.label), commands_, events_,
               *this, &updater_) {}
 

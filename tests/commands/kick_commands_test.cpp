@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include <httplib.h>
+
 #include "lib.hpp"
+#include "support/loopback_server.hpp"
 #include "support/recording_emitter.hpp"
 
 namespace vantrel {
@@ -30,6 +35,26 @@ TEST(DiscoverKickCommand, RejectsBeforeSendingAnything) {
         ASSERT_FALSE(answer.has_value()) << c.args.dump();
         EXPECT_EQ(answer.error(), c.rejection) << c.args.dump();
     }
+}
+
+// The table hands its service addresses to the handler: the discovery asks the Kick server it was
+// given (the program's own table keeps the Kick site).
+TEST(DiscoverKickCommand, AsksTheKickServerOfItsTable) {
+    EXPECT_EQ(ServiceAddresses{}.kick_base_url, "https://kick.com");
+    std::atomic<int> asked{0};
+    httplib::Server server;
+    server.Get(R"(/api/v1/channels/gezgin)", [&](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        res.set_content(R"({"livestream":null,"playback_url":null})", "application/json");
+    });
+    testing::LoopbackServer running(server);
+    AppState state(AppConfig{});
+    testing::RecordingEmitter events;
+    CommandTable table(state, events, ServiceAddresses{running.base_url()});
+    const auto answer = table.call("discover_kick", {{"input", "Gezgin"}});
+    ASSERT_TRUE(answer.has_value()) << answer.error();
+    EXPECT_EQ(asked.load(), 1);
+    EXPECT_EQ(nlohmann::json::parse(*answer)["channel"]["channel_name"], "gezgin");
 }
 
 }  // namespace

@@ -29,6 +29,15 @@ TEST(AppContext, BuildsFromTheBuildsConstants) {
     EXPECT_TRUE(context->permissions.allows("main", "dialog.open"));
 }
 
+// The program asks the Kick site whatever its environment says; only the test build listens.
+TEST(AppContext, TheProgramIgnoresATestKickServer) {
+    g_setenv("VANTREL_KICK_BASE_URL", "http://127.0.0.1:9", TRUE);
+    auto context = build_app_context();
+    g_unsetenv("VANTREL_KICK_BASE_URL");
+    ASSERT_TRUE(context) << context.error().display();
+    EXPECT_EQ(context->services.kick_base_url, "https://kick.com");
+}
+
 TEST(AppContext, SemanticVersions) {
     EXPECT_EQ(parse_semantic_version("3.6.0"), (SemanticVersion{3, 6, 0}));
     EXPECT_EQ(parse_semantic_version("10.0.12"), (SemanticVersion{10, 0, 12}));

@@ -1,6 +1,10 @@
 #include "support/process_state.hpp"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -26,6 +30,24 @@ bool wait_until_gone(pid_t pid, std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+std::vector<pid_t> processes_mentioning(const std::string& needle) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const pid_t pid = std::stoi(name);
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline{std::istreambuf_iterator<char>(in), {}};
+        if (pid != ::getpid() && cmdline.find(needle) != std::string::npos &&
+            process_running(pid)) {
+            found.push_back(pid);
+        }
+    }
+    return found;
 }
 
 }  // namespace vantrel::testing

@@ -12,31 +12,41 @@ export interface HistorySlice {
   clearHistory(): Promise<void>;
 }
 
-export const createHistorySlice: StateCreator<AppState, [], [], HistorySlice> = (set, get) => ({
-  history: [],
-  loadHistory: async () => {
-    try {
-      set({ history: await backendApi.getHistory() });
-    } catch (err) {
-      console.error('Geçmiş yüklenemedi:', err);
-    }
-  },
-  removeHistoryItem: async (id) => {
-    try {
-      await backendApi.removeHistoryItem(id);
-      set((s) => ({ history: s.history.filter((item) => item.id !== id) }));
-      get().addToast('info', 'Kayıt silindi');
-    } catch (err) {
-      get().addToast('error', `Silme hatası: ${errorText(err)}`);
-    }
-  },
-  clearHistory: async () => {
-    try {
-      await backendApi.clearHistory();
-      set({ history: [] });
-      get().addToast('info', 'Tüm geçmiş temizlendi');
-    } catch (err) {
-      get().addToast('error', `Temizleme hatası: ${errorText(err)}`);
-    }
-  },
-});
+export const createHistorySlice: StateCreator<AppState, [], [], HistorySlice> = (set, get) => {
+  // Counts the changes of `history`: each reload asked for, each removal and clearing done. A
+  // reload applies its answer only when nothing has changed since it was asked, so a slow
+  // answer cannot bring back entries that were removed meanwhile or undo a later reload.
+  let changes = 0;
+  return {
+    history: [],
+    loadHistory: async () => {
+      const asked = ++changes;
+      try {
+        const history = await backendApi.getHistory();
+        if (asked === changes) set({ history });
+      } catch (err) {
+        console.error('Geçmiş yüklenemedi:', err);
+      }
+    },
+    removeHistoryItem: async (id) => {
+      try {
+        await backendApi.removeHistoryItem(id);
+        changes++;
+        set((s) => ({ history: s.history.filter((item) => item.id !== id) }));
+        get().addToast('info', 'Kayıt silindi');
+      } catch (err) {
+        get().addToast('error', `Silme hatası: ${errorText(err)}`);
+      }
+    },
+    clearHistory: async () => {
+      try {
+        await backendApi.clearHistory();
+        changes++;
+        set({ history: [] });
+        get().addToast('info', 'Tüm geçmiş temizlendi');
+      } catch (err) {
+        get().addToast('error', `Temizleme hatası: ${errorText(err)}`);
+      }
+    },
+  };
+};

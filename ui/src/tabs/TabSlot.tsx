@@ -2,6 +2,8 @@ import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
 import { BatchTab } from './BatchTab';
 import { PlaylistTab } from './PlaylistTab';
+import { HistoryTab } from './history/HistoryTab';
+import { KickStudioTab } from './kick/KickStudioTab';
 import { SettingsTab } from './settings/SettingsTab';
 import { SingleDownloadTab } from './single/SingleDownloadTab';
 
@@ -10,6 +12,8 @@ const VIEWS: Partial<Record<TabId, ComponentType>> = {
   single: SingleDownloadTab,
   playlist: PlaylistTab,
   batch: BatchTab,
+  kick: KickStudioTab,
+  history: HistoryTab,
   settings: SettingsTab,
 };
 
