@@ -234,7 +234,11 @@ std::optional<double> probed_seconds(const fs::path& file) {
 // downloader"), takes the segments listed at the start and ends with success a moment later, so
 // there is no running recording to stop from the drawer. Enable once the download arguments
 // record live HLS with ffmpeg.
-TEST_F(KickHistoryWindowTest, DISABLED_LiveRecordingStoppedFromTheDrawerKeepsAPlayableFile) {
+TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFile) {
+    // yt-dlp's generic extractor cannot tell that a loopback stream is live; this marks it live,
+    // as yt-dlp's Kick extractor does for a real channel, so yt-dlp records it with ffmpeg.
+    fake_tool("yt-dlp",
+              "#!/bin/sh\nexec /usr/bin/yt-dlp --parse-metadata 'title:(?P<is_live>.+)' \"$@\"\n");
     LiveHlsServer stream(media() / "live", 120);
     ASSERT_TRUE(stream.ready());
     const json channel = {{"livestream",
