@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-// The same test build with its version text made "3.7.0" (same length), so its start line
-// tells it apart.
-std::string newer_build(std::string bytes) {
-    for (size_t at = bytes.find("3.6.0"); at != std::string::npos; at = bytes.find("3.6.0", at)) {
-        bytes.replace(at, 5, "3.7.0");
-    }
-    return bytes;
-}
-
 // Records every size line the update dialog shows.
 constexpr const char* kWatchSizes = R"(
   window.__sizesSeen = [];
@@ -47,26 +38,17 @@ class UpdatePageWindowTest : public PageTest {
     void SetUp() override {
         PageTest::SetUp();
         program_ = root() / "app" / "vantrel";
-        fs::create_directories(program_.parent_path());
-        fs::copy_file(VANTREL_TEST_BUILD, program_);
-        ::chmod(program_.c_str(), 0755);
-        ASSERT_TRUE(make_minisign_key(root(), "maker"));
-        const fs::path release = root() / "release" / "vantrel-3.7.0";
-        write_file(release, newer_build(read_file(program_)));
-        ASSERT_TRUE(minisign_file(release, root(), "maker", "vantrel 3.7.0 linux-x86_64"));
-        release_ = read_file(release);
-        signature_ = read_file(release.string() + ".minisig");
+        const SignedRelease release =
+            prepare_signed_release(VANTREL_TEST_BUILD, program_, root(), "maker");
+        ASSERT_FALSE(release.bytes.empty());
+        release_ = release.bytes;
+        signature_ = release.signature;
 
         server_.Get("/updates/vantrel/latest.json", [this](const httplib::Request&,
                                                            httplib::Response& res) {
-            const json manifest = {{"version", "3.7.0"},
-                                   {"notes", "Daha hızlı indirme"},
-                                   {"pub_date", "2026-12-14T10:00:00Z"},
-                                   {"platforms",
-                                    {{"linux-x86_64",
-                                      {{"url", running_->base_url() + "/files/vantrel-3.7.0"},
-                                       {"signature", signature_}}}}}};
-            res.set_content(manifest.dump(), "application/json");
+            res.set_content(
+                release_manifest(running_->base_url() + "/files/vantrel-3.7.0", signature_),
+                "application/json");
         });
         server_.Get("/files/vantrel-3.7.0",
                     [this](const httplib::Request&, httplib::Response& res) {

@@ -23,18 +23,6 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-// The new release: the same test build, its version text made "3.7.0" (same length, so the
-// program still runs), so that its start line tells it apart.
-std::string newer_build(std::string bytes) {
-    size_t replaced = 0;
-    for (size_t at = bytes.find("3.6.0"); at != std::string::npos; at = bytes.find("3.6.0", at)) {
-        bytes.replace(at, 5, "3.7.0");
-        ++replaced;
-    }
-    EXPECT_GT(replaced, 0u);
-    return bytes;
-}
-
 class UpdateWindowTest : public TempDataDir {
   protected:
     void SetUp() override {
@@ -46,27 +34,17 @@ class UpdateWindowTest : public TempDataDir {
         fs::create_directories(data_dir());
         write_file(data_dir() / "config.json", config_to_pretty_json(config));
         program_ = root() / "app" / "vantrel";
-        fs::create_directories(program_.parent_path());
-        fs::copy_file(VANTREL_TEST_BUILD, program_);
-        ::chmod(program_.c_str(), 0755);
-        ASSERT_TRUE(make_minisign_key(root(), "maker"));
-
-        const fs::path release = root() / "release" / "vantrel-3.7.0-linux-x86_64";
-        write_file(release, newer_build(read_file(program_)));
-        ASSERT_TRUE(minisign_file(release, root(), "maker", "vantrel 3.7.0 linux-x86_64"));
-        release_ = read_file(release);
-        signature_ = read_file(release.string() + ".minisig");
+        const SignedRelease release =
+            prepare_signed_release(VANTREL_TEST_BUILD, program_, root(), "maker");
+        ASSERT_FALSE(release.bytes.empty());
+        release_ = release.bytes;
+        signature_ = release.signature;
 
         server_.Get("/updates/vantrel/latest.json", [this](const httplib::Request&,
                                                            httplib::Response& res) {
-            const json manifest = {{"version", "3.7.0"},
-                                   {"notes", "Daha hızlı indirme"},
-                                   {"pub_date", "2026-12-14T10:00:00Z"},
-                                   {"platforms",
-                                    {{"linux-x86_64",
-                                      {{"url", running_->base_url() + "/files/vantrel-3.7.0"},
-                                       {"signature", signature_}}}}}};
-            res.set_content(manifest.dump(), "application/json");
+            res.set_content(
+                release_manifest(running_->base_url() + "/files/vantrel-3.7.0", signature_),
+                "application/json");
         });
         server_.Get(
             "/files/vantrel-3.7.0", [this](const httplib::Request&, httplib::Response& res) {

@@ -1,9 +1,13 @@
 #include "support/release_signing.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 namespace vantrel::testing {
 
@@ -61,6 +65,51 @@ std::string base64(std::string_view bytes) {
         out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
     }
     return out;
+}
+
+namespace {
+
+std::string read_bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+SignedRelease prepare_signed_release(const std::filesystem::path& test_build,
+                                     const std::filesystem::path& program,
+                                     const std::filesystem::path& folder, const std::string& key) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(program.parent_path(), ec);
+    if (!fs::copy_file(test_build, program, fs::copy_options::overwrite_existing, ec) ||
+        ::chmod(program.c_str(), 0755) != 0 || !make_minisign_key(folder, key)) {
+        return {};
+    }
+    std::string bytes = read_bytes(program);
+    size_t replaced = 0;
+    for (size_t at = bytes.find("3.6.0"); at != std::string::npos; at = bytes.find("3.6.0", at)) {
+        bytes.replace(at, 5, "3.7.0");
+        ++replaced;
+    }
+    const fs::path release = folder / "release" / "vantrel-3.7.0-linux-x86_64";
+    fs::create_directories(release.parent_path(), ec);
+    std::ofstream(release, std::ios::binary) << bytes;
+    if (replaced == 0 || !minisign_file(release, folder, key, "vantrel 3.7.0 linux-x86_64")) {
+        return {};
+    }
+    return {std::move(bytes), read_bytes(release.string() + ".minisig")};
+}
+
+std::string release_manifest(const std::string& file_url, const std::string& signature) {
+    const nlohmann::json manifest = {
+        {"version", "3.7.0"},
+        {"notes", "Daha hızlı indirme"},
+        {"pub_date", "2026-12-14T10:00:00Z"},
+        {"platforms", {{"linux-x86_64", {{"url", file_url}, {"signature", signature}}}}}};
+    return manifest.dump();
 }
 
 }  // namespace vantrel::testing

@@ -21,4 +21,19 @@ std::string updater_public_key(const std::filesystem::path& folder, const std::s
 
 std::string base64(std::string_view bytes);
 
+// What the update window tests offer: `test_build` copied to `program` (runnable), and the same
+// build with its version text made "3.7.0" (same length, so it still runs and its start line
+// tells it apart), signed with a key `<folder>/<key>` made here, trusted comment
+// "vantrel 3.7.0 linux-x86_64". Empty bytes when a step failed.
+struct SignedRelease {
+    std::string bytes;
+    std::string signature;  // the .minisig text
+};
+SignedRelease prepare_signed_release(const std::filesystem::path& test_build,
+                                     const std::filesystem::path& program,
+                                     const std::filesystem::path& folder, const std::string& key);
+
+// The update manifest offering that release for linux-x86_64 at `file_url`.
+std::string release_manifest(const std::string& file_url, const std::string& signature);
+
 }  // namespace vantrel::testing
