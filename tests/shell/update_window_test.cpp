@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "models/config.hpp"
+#include "stand_in_download.hpp"
 #include "support/loopback_server.hpp"
 #include "support/process_state.hpp"
 #include "support/release_signing.hpp"
@@ -92,32 +93,12 @@ class UpdateWindowTest : public TempDataDir {
 TEST_F(UpdateWindowTest, InstallsTheSignedReleaseEndsDownloadsAndStartsTheNewVersion) {
     // A download in progress: a stand-in yt-dlp with a child of its own.
     const auto pids = root() / "pids";
-    fake_tool("yt-dlp", R"(#!/bin/sh
-case "$*" in *--version*) echo 2099.01.01; exit 0;; esac
-sleep 600 &
-echo "$$ $!" > "$0.pids.tmp"
-mv "$0.pids.tmp" ")" + pids.string() +
-                            R"("
-wait
-)");
+    fake_tool("yt-dlp", waiting_ytdlp_script(pids));
     WindowDriver window(root(), environment(), program_);
     window.wait_for_page();
     EXPECT_EQ(window.execute("return window.__vantrel_updater.server;"),
               running_->base_url() + "/updates/vantrel");
-    window.post({{"kind", "invoke"},
-                 {"cmd", "start_download"},
-                 {"args",
-                  {{"request",
-                    {{"id", "dl-1"},
-                     {"url", "https://127.0.0.1:9/v"},
-                     {"media_type", "video"},
-                     {"format", "mp4"},
-                     {"quality", "best"},
-                     {"download_dir", (root() / "out").string()}}}}}});
-    ASSERT_TRUE(eventually([&] { return fs::exists(pids); }));
-    int tool = 0;
-    int child = 0;
-    std::istringstream(read_file(pids)) >> tool >> child;
+    const auto [tool, child] = start_waiting_download(window, pids, root() / "out");
     ASSERT_GT(child, 0);
 
     const json found = window.shell("updater.check");

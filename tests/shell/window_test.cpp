@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stand_in_download.hpp"
 #include "support/process_state.hpp"
 #include "support/temp_data_dir.hpp"
 #include "window_driver.hpp"
@@ -479,36 +480,12 @@ TEST_F(WindowTest, QuittingSweepsTwiceAndExitsWithZero) {
 }
 
 TEST_F(WindowTest, QuittingDuringADownloadEndsItsProcessTree) {
-    // A stand-in yt-dlp in the data folder's bin (the tool lookup tries it first) that starts a
-    // child of its own and then waits, as a real download would; the page's tool check only
-    // gets a version.
     const auto pids = root() / "pids";
-    const std::string script = R"(#!/bin/sh
-case "$*" in *--version*) echo 2099.01.01; exit 0;; esac
-sleep 600 &
-echo "$$ $!" > "$0.pids.tmp"
-mv "$0.pids.tmp" ")" + pids.string() +
-                               R"("
-wait
-)";
-    fake_tool("yt-dlp", script);
+    fake_tool("yt-dlp", waiting_ytdlp_script(pids));
 
     WindowDriver window(run_dir());
     window.wait_for_page();
-    window.post({{"kind", "invoke"},
-                 {"cmd", "start_download"},
-                 {"args",
-                  {{"request",
-                    {{"id", "dl-1"},
-                     {"url", "https://127.0.0.1:9/v"},
-                     {"media_type", "video"},
-                     {"format", "mp4"},
-                     {"quality", "best"},
-                     {"download_dir", (root() / "out").string()}}}}}});
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pids); }));
-    int tool = 0;
-    int child = 0;
-    std::istringstream(read_file(pids)) >> tool >> child;
+    const auto [tool, child] = start_waiting_download(window, pids, root() / "out");
     ASSERT_GT(tool, 0);
     ASSERT_GT(child, 0);
 
