@@ -69,10 +69,11 @@ constexpr const char* kRead = R"(
            batches: m.batches, busy: m.busy, longest: m.longest };)";
 
 void report(const char* phase, const json& r) {
-    std::printf("%-6s  %9.0f events/s to the page (%6d events)  longest frame gap %7.1f ms  "
-                "command round trip median %6.1f ms, worst %7.1f ms (%d)\n",
-                phase, r["rate"].get<double>(), r["events"].get<int>(), r["gap"].get<double>(),
-                r["median"].get<double>(), r["worst"].get<double>(), r["trips"].get<int>());
+    std::printf(
+        "%-6s  %9.0f events/s to the page (%6d events)  longest frame gap %7.1f ms  "
+        "command round trip median %6.1f ms, worst %7.1f ms (%d)\n",
+        phase, r["rate"].get<double>(), r["events"].get<int>(), r["gap"].get<double>(),
+        r["median"].get<double>(), r["worst"].get<double>(), r["trips"].get<int>());
     std::printf("        %d batches, the page's handlers busy %.0f ms in all, %.1f ms at most\n",
                 r["batches"].get<int>(), r["busy"].get<double>(), r["longest"].get<double>());
 }
@@ -81,7 +82,8 @@ void report(const char* phase, const json& r) {
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 50'000;
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-flood-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantrel-flood-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
@@ -127,22 +129,13 @@ int main(int argc, char** argv) {
         const json idle = window.execute(kRead);
 
         window.execute("window.__bench.reset(); return null;");
-        window.post({{"kind", "invoke"},
-                     {"cmd", "start_download"},
-                     {"args",
-                      {{"request",
-                        {{"id", "dl-flood"},
-                         {"url", "https://127.0.0.1:9/v"},
-                         {"media_type", "video"},
-                         {"format", "mp4"},
-                         {"quality", "best"},
-                         {"download_dir", (root / "out").string()}}}}}});
+        window.post(start_download_message("dl-flood", root / "out"));
         const json expected(std::vector<std::string>(lines.end() - 201, lines.end()));
         const bool arrived = eventually(
             [&] {
-                return window.execute("return Array.from(document.querySelectorAll("
-                                      "'[data-console] > div'), (row) => row.textContent);") ==
-                       expected;
+                return window.execute(
+                           "return Array.from(document.querySelectorAll("
+                           "'[data-console] > div'), (row) => row.textContent);") == expected;
             },
             300s);
         const json flood = window.execute(kRead);
@@ -160,9 +153,10 @@ int main(int argc, char** argv) {
                     final_row ? "identical" : "DIFFERENT", arrived ? "identical" : "DIFFERENT");
         const bool met = arrived && final_row && flood["gap"].get<double>() <= kGoalMs &&
                          flood["worst"].get<double>() <= kGoalMs;
-        std::printf("goal (under the flood: frame gap and round trip within %.0f ms, final rows "
-                    "identical): %s\n",
-                    kGoalMs, met ? "met" : "MISSED");
+        std::printf(
+            "goal (under the flood: frame gap and round trip within %.0f ms, final rows "
+            "identical): %s\n",
+            kGoalMs, met ? "met" : "MISSED");
         status = met ? 0 : 3;
         (void)window.invoke("cancel_download", {{"id", "dl-flood"}});
         window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});

@@ -34,16 +34,7 @@ wait
 inline StandInDownload start_waiting_download(WindowDriver& window,
                                               const std::filesystem::path& pids,
                                               const std::filesystem::path& folder) {
-    window.post({{"kind", "invoke"},
-                 {"cmd", "start_download"},
-                 {"args",
-                  {{"request",
-                    {{"id", "dl-1"},
-                     {"url", "https://127.0.0.1:9/v"},
-                     {"media_type", "video"},
-                     {"format", "mp4"},
-                     {"quality", "best"},
-                     {"download_dir", folder.string()}}}}}});
+    window.post(start_download_message("dl-1", folder));
     StandInDownload started;
     if (eventually([&] { return std::filesystem::exists(pids); })) {
         std::ifstream(pids) >> started.tool >> started.child;

@@ -106,6 +106,19 @@ std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout) {
     }
 }
 
+nlohmann::json start_download_message(const std::string& id, const std::filesystem::path& folder) {
+    return {{"kind", "invoke"},
+            {"cmd", "start_download"},
+            {"args",
+             {{"request",
+               {{"id", id},
+                {"url", "https://127.0.0.1:9/v"},
+                {"media_type", "video"},
+                {"format", "mp4"},
+                {"quality", "best"},
+                {"download_dir", folder.string()}}}}}};
+}
+
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (!check()) {

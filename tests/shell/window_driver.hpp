@@ -26,6 +26,10 @@ pid_t spawn(const std::vector<std::string>& argv,
 // signal).
 std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout);
 
+// The bridge message that starts download `id` of a stand-in address (whatever yt-dlp the data
+// folder's bin holds answers it) into `folder`.
+nlohmann::json start_download_message(const std::string& id, const std::filesystem::path& folder);
+
 // Polls `check` until it holds or `timeout` passes.
 bool eventually(const std::function<bool()>& check,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));

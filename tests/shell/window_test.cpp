@@ -189,16 +189,7 @@ exec sleep 600
         return deliver(batch);
       };
       return null;)");
-    window.post({{"kind", "invoke"},
-                 {"cmd", "start_download"},
-                 {"args",
-                  {{"request",
-                    {{"id", "dl-flood"},
-                     {"url", "https://127.0.0.1:9/v"},
-                     {"media_type", "video"},
-                     {"format", "mp4"},
-                     {"quality", "best"},
-                     {"download_dir", (root() / "out").string()}}}}}});
+    window.post(start_download_message("dl-flood", root() / "out"));
 
     // The console ends with exactly the last 201 lines printed, the drawer with the last row.
     const std::vector<std::string> expected(lines.end() - 201, lines.end());
