@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "lib.hpp"
+#include "exit_sweep.hpp"
 #include "platform/child_process.hpp"
 #include "services/logger_service.hpp"
 

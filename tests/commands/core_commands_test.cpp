@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib.hpp"
+#include "command_table.hpp"
 #include "services/config_service.hpp"
 #include "services/history_service.hpp"
 #include "support/fake_desktop.hpp"
