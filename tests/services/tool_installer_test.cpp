@@ -15,6 +15,7 @@
 #include "commands/dependency_commands.hpp"
 #include "services/checksum.hpp"
 #include "services/dependency_service.hpp"
+#include "services/tool_installer.hpp"
 #include "support/archive_builder.hpp"
 #include "support/loopback_server.hpp"
 #include "support/recording_emitter.hpp"
