@@ -64,8 +64,8 @@ struct LogMessage {
 
 // Compact, keys in field order, `message` null when absent, `percent` as the shortest decimal
 // that reads back as the same float (always with a decimal point or an exponent).
-std::string download_progress_to_json(const DownloadProgress& progress);
-std::string log_message_to_json(const LogMessage& message);
+std::string download_progress_json_text(const DownloadProgress& progress);
+std::string log_message_json_text(const LogMessage& message);
 
 // The shortest decimal text of `value` that reads back as the same float, "1.0" rather than
 // "1"; null for values JSON cannot hold.

@@ -18,7 +18,7 @@ Result<void> save_locked(const AppConfig& config) {
     if (!path) {
         return fail(path.error());
     }
-    return data_file::replace(*path, config_to_pretty_json(config));
+    return data_file::replace(*path, config_pretty_json_text(config));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ constexpr auto kPartialMaxAge = 600s;
 constexpr std::string_view kDash = "—";
 
 void emit_progress(EventEmitter& events, const DownloadProgress& progress) {
-    events.emit("download-progress", download_progress_to_json(progress));
+    events.emit("download-progress", download_progress_json_text(progress));
 }
 
 DownloadProgress end_row(std::string_view id, std::string_view status, std::string_view message) {
@@ -177,7 +177,7 @@ Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
         id,   local_time_text("%d.%m.%Y %H:%M"), title,      request.url, request.format,
         size, announced.destination(),           "completed"};
     (void)add_history_item(item);  // the file is there either way
-    events.emit("download-complete", compact_json(history_item_to_json(item)));
+    events.emit("download-complete", compact_json_text(history_item_to_json(item)));
     return {};
 }
 
@@ -225,7 +225,7 @@ Result<void> end_cancelled(EventEmitter& events, const DownloadRequest& request,
 void emit_log(EventEmitter& events, std::string_view id, std::string_view level,
               std::string_view text) {
     events.emit("download-log",
-                log_message_to_json({std::string(id), std::string(level), std::string(text)}));
+                log_message_json_text({std::string(id), std::string(level), std::string(text)}));
 }
 
 Result<void> execute_download(EventEmitter& events, const DownloadRequest& request,

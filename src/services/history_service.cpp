@@ -18,7 +18,7 @@ Result<void> save_locked(const std::vector<HistoryItem>& items) {
     if (!path) {
         return fail(path.error());
     }
-    return data_file::replace(*path, history_to_pretty_json(items));
+    return data_file::replace(*path, history_pretty_json_text(items));
 }
 
 enum class Use { Read, Change };

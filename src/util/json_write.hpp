@@ -7,8 +7,8 @@
 namespace vantrel {
 
 // Two-space indent, no final line feed, UTF-8 unescaped; invalid bytes become U+FFFD.
-std::string pretty_json(const nlohmann::ordered_json& value);
+std::string pretty_json_text(const nlohmann::ordered_json& value);
 // No whitespace at all, UTF-8 unescaped; invalid bytes become U+FFFD.
-std::string compact_json(const nlohmann::ordered_json& value);
+std::string compact_json_text(const nlohmann::ordered_json& value);
 
 }  // namespace vantrel
