@@ -13,6 +13,7 @@
 #include "util/percent_encode.hpp"
 #include "util/unicode_case.hpp"
 #include "util/unicode_space.hpp"
+#include "util/utf8.hpp"
 
 namespace vantrel {
 
@@ -74,8 +75,7 @@ std::string date_of(const json* element) {
     size_t end = 0;
     for (size_t chars = 0; end < created->size() && chars < 10; ++chars) {
         ++end;
-        while (end < created->size() &&
-               (static_cast<unsigned char>((*created)[end]) & 0xC0) == 0x80) {
+        while (end < created->size() && is_utf8_continuation((*created)[end])) {
             ++end;
         }
     }
