@@ -6,6 +6,7 @@
 
 #include "platform/regular_file.hpp"
 #include "services/paths.hpp"
+#include "util/ascii_case.hpp"
 #include "util/local_time.hpp"
 #include "util/utf8.hpp"
 
@@ -34,16 +35,6 @@ void rotate_if_full(const fs::path& log_path) {
     fs::rename(log_path, one, ec);
 }
 
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void log(std::string_view level, std::string_view category, std::string_view message) {
@@ -56,7 +47,7 @@ void log(std::string_view level, std::string_view category, std::string_view mes
     rotate_if_full(*path);
 
     std::string line = "[" + local_time_text("%Y-%m-%d %H:%M:%S", true) + "] [" +
-                       upper_ascii(level) + "] [" + std::string(category) + "] " +
+                       ascii_upper(level) + "] [" + std::string(category) + "] " +
                        std::string(message) + "\n";
     // One write(2) per line on an O_APPEND descriptor keeps lines whole. Only a regular file
     // is appended to: a pipe or a device there would block or swallow every line.

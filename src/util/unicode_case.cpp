@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/ascii_case.hpp"
 #include "util/utf8.hpp"
 
 namespace vantrel {
@@ -93,22 +94,12 @@ void append_encoded(std::string& out, wint_t c) {
     }
 }
 
-std::string to_lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string to_lower_unicode(std::string_view text) {
     const locale_t locale = utf8_locale();
     if (locale == locale_t{}) {
-        return to_lower_ascii(text);  // no UTF-8 tables: the ASCII letters are the safe part
+        return ascii_lower(text);  // no UTF-8 tables: the ASCII letters are the safe part
     }
     ThreadLocale scoped(locale);
     const std::vector<Unit> units = decode(text);
