@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/http_client.hpp"
+#include "util/duration_text.hpp"
 #include "util/json_depth.hpp"
 #include "util/json_read.hpp"
 #include "util/percent_encode.hpp"
@@ -241,16 +242,6 @@ std::vector<std::pair<std::string, std::string>> build_browser_headers() {
          "Chrome/128.0.0.0 Safari/537.36"},
         {"Accept", "application/json, text/plain, */*"},
     };
-}
-
-std::string format_seconds(uint64_t seconds) {
-    const uint64_t hours = seconds / 3600;
-    const uint64_t minutes = seconds % 3600 / 60;
-    const uint64_t rest = seconds % 60;
-    if (seconds >= 3600) {
-        return fmt::format("{:02}:{:02}:{:02}", hours, minutes, rest);
-    }
-    return fmt::format("{:02}:{:02}", minutes, rest);
 }
 
 Result<KickDiscoveryResponse> discover_kick_channel(std::string_view input,

@@ -12,6 +12,7 @@
 #include "platform/child_process.hpp"
 #include "services/paths.hpp"
 #include "services/ytdlp_args.hpp"
+#include "util/duration_text.hpp"
 #include "util/json_read.hpp"
 #include "util/json_text.hpp"
 #include "util/unicode_space.hpp"
@@ -82,13 +83,7 @@ std::string format_duration(std::optional<double> seconds) {
     constexpr double kMax = static_cast<double>(std::numeric_limits<uint64_t>::max());
     const uint64_t s =
         *seconds >= kMax ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(*seconds);
-    const uint64_t hours = s / 3600;
-    const uint64_t minutes = (s % 3600) / 60;
-    const uint64_t secs = s % 60;
-    if (s >= 3600) {
-        return fmt::format("{:02}:{:02}:{:02}", hours, minutes, secs);
-    }
-    return fmt::format("{:02}:{:02}", minutes, secs);
+    return format_seconds(s);
 }
 
 MediaMetadata metadata_from_document(const json& document, std::string_view url) {
