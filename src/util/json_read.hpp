@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,11 @@ Read<uint64_t> read_u64(const nlohmann::json& value);
 
 // The member `key` of `value` when `value` is an object that has it, else null.
 const nlohmann::json* member(const nlohmann::json& value, std::string_view key);
+
+// Lenient readers for outside answers, where a value of the wrong type counts as absent:
+// the string `value` points to, else nothing (also for null)...
+std::optional<std::string> string_value(const nlohmann::json* value);
+// ...and the member `key` of `value` when it is a string, else nothing.
+std::optional<std::string> string_member(const nlohmann::json& value, std::string_view key);
 
 }  // namespace vantrel::json_read
