@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/fd_io.hpp"
 #include "platform/regular_file.hpp"
 #include "services/paths.hpp"
 #include "util/ascii_case.hpp"
@@ -55,16 +56,7 @@ void log(std::string_view level, std::string_view category, std::string_view mes
     if (!fd) {
         return;
     }
-    const char* data = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd->get(), data, left);
-        if (n <= 0) {
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
+    (void)platform::write_all(*fd, line);  // a line that cannot be written is dropped
 }
 
 std::vector<std::string> get_recent_logs(size_t count) {
