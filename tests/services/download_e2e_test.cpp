@@ -28,26 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-// The start time of a process (field 22 of /proc/<pid>/stat), empty when it has gone: with
-// the pid it names one process even after the pid has been reused by another.
-std::string start_time(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) {
-        return {};
-    }
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-    }
-    return field;
-}
+using testing::process_name;
+using testing::start_time;
 
 // Waits until the process that had `started` as its start time no longer runs.
-bool wait_until_ended(pid_t pid, const std::string& started, std::chrono::milliseconds limit) {
+bool wait_until_ended(pid_t pid, std::optional<uint64_t> started, std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (testing::process_running(pid) && start_time(pid) == started) {
         if (std::chrono::steady_clock::now() > until) {
@@ -56,13 +41,6 @@ bool wait_until_ended(pid_t pid, const std::string& started, std::chrono::millis
         std::this_thread::sleep_for(10ms);
     }
     return true;
-}
-
-std::string process_name(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(in, name);
-    return name;
 }
 
 class RealDownload : public testing::TempDataDir {
@@ -114,8 +92,8 @@ class RealDownload : public testing::TempDataDir {
     }
 
     // The registered yt-dlp and its descendants as they are now, with their start times.
-    std::map<pid_t, std::string> tree() const {
-        std::map<pid_t, std::string> pids;
+    std::map<pid_t, std::optional<uint64_t>> tree() const {
+        std::map<pid_t, std::optional<uint64_t>> pids;
         std::optional<uint32_t> pid;
         {
             std::lock_guard lock(registry_->mutex);
@@ -156,7 +134,7 @@ class RealDownload : public testing::TempDataDir {
     // Cancels, waits for the answer and checks that the cancellation ended every process the
     // download had and wrote its log line.
     void cancel_and_check(std::future<Result<void>>& running,
-                          const std::map<pid_t, std::string>& pids) {
+                          const std::map<pid_t, std::optional<uint64_t>>& pids) {
         ASSERT_FALSE(pids.empty());
         ASSERT_TRUE(cancel_download(*registry_, "dl-e2e"));
         auto result = running.get();
@@ -297,7 +275,7 @@ TEST_F(RealDownload, CancellingRemovesTheDownloadsPartialFiles) {
         auto running = std::async(std::launch::async, [&] {
             return execute_download(events_, request(server.url(c.file)), config_, registry_);
         });
-        std::map<pid_t, std::string> pids;
+        std::map<pid_t, std::optional<uint64_t>> pids;
         ASSERT_TRUE(wait_for([&] {
             const std::string text = console_text();
             size_t seen = 0;
@@ -330,7 +308,7 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
         auto running = std::async(std::launch::async, [&] {
             return execute_download(events_, request(stream.url()), config_, registry_);
         });
-        std::map<pid_t, std::string> pids;
+        std::map<pid_t, std::optional<uint64_t>> pids;
         bool ffmpeg = false;
         ASSERT_TRUE(wait_for([&] {
             pids = tree();
