@@ -16,6 +16,7 @@
 
 #include "platform/child_process.hpp"
 #include "services/downloader_service.hpp"
+#include "support/eventually.hpp"
 #include "support/live_hls_server.hpp"
 #include "support/process_state.hpp"
 #include "support/recording_emitter.hpp"
@@ -33,14 +34,8 @@ using testing::start_time;
 
 // Waits until the process that had `started` as its start time no longer runs.
 bool wait_until_ended(pid_t pid, std::optional<uint64_t> started, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (testing::process_running(pid) && start_time(pid) == started) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
+    return testing::eventually(
+        [&] { return !testing::process_running(pid) || start_time(pid) != started; }, limit);
 }
 
 class RealDownload : public testing::TempDataDir {
@@ -110,16 +105,10 @@ class RealDownload : public testing::TempDataDir {
         return pids;
     }
 
-    // Waits (up to two minutes, for a loaded machine) for `ready`, checking it every 50 ms.
+    // Waits (up to two minutes, for a loaded machine) for `ready`.
     template <class Ready>
     static bool wait_for(Ready ready) {
-        for (int i = 0; i < 2400; ++i) {
-            if (ready()) {
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        return testing::eventually(ready, 2min);
     }
 
     std::vector<std::string> listing() const {
@@ -221,26 +210,17 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
     auto running = std::async(std::launch::async,
                               [&] { return execute_download(events_, r, config_, registry_); });
 
-    std::set<pid_t> tree;
-    bool ffmpeg_seen = false;
-    for (int i = 0; i < 600 && !ffmpeg_seen; ++i) {
-        std::this_thread::sleep_for(50ms);
-        std::optional<uint32_t> pid;
-        {
-            std::lock_guard lock(registry_->mutex);
-            if (auto it = registry_->entries.find("dl-e2e"); it != registry_->entries.end()) {
-                pid = it->second.pid;
+    std::set<pid_t> seen;
+    const bool ffmpeg_seen = testing::eventually(
+        [&] {
+            bool ffmpeg = false;
+            for (const auto& [pid, started] : tree()) {
+                seen.insert(pid);
+                ffmpeg = ffmpeg || process_name(pid) == "ffmpeg";
             }
-        }
-        if (!pid) {
-            continue;
-        }
-        tree.insert(static_cast<pid_t>(*pid));
-        for (pid_t d : platform::find_descendants(static_cast<pid_t>(*pid))) {
-            tree.insert(d);
-            ffmpeg_seen = ffmpeg_seen || process_name(d) == "ffmpeg";
-        }
-    }
+            return ffmpeg;
+        },
+        30s);
     ASSERT_TRUE(ffmpeg_seen) << console_text();
 
     ASSERT_TRUE(cancel_download(*registry_, "dl-e2e"));
@@ -248,7 +228,7 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
     EXPECT_EQ(progress("cancelled").size(), 1u);
-    for (pid_t pid : tree) {
+    for (pid_t pid : seen) {
         EXPECT_TRUE(testing::wait_until_gone(pid, 2s)) << pid << " " << process_name(pid);
     }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/process_stat.hpp"
+#include "support/eventually.hpp"
 
 namespace vantrel::testing {
 
@@ -30,14 +31,7 @@ std::string process_name(pid_t pid) {
 }
 
 bool wait_until_gone(pid_t pid, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (process_running(pid)) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return eventually([pid] { return !process_running(pid); }, limit);
 }
 
 std::vector<pid_t> processes_mentioning(const std::string& needle) {
