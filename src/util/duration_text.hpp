@@ -1,5 +1,7 @@
 #pragma once
 
+// How the page shows a length of time: a video's duration, a past broadcast's or a clip's.
+
 #include <cstdint>
 #include <string>
 

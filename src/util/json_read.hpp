@@ -10,6 +10,8 @@
 
 // Strict readers for single JSON values. Their error texts are the reader's own words, shown
 // to the page inside "invalid args ..." rejections and in log warnings, so keep them stable.
+// nlohmann's get<T>() would not do: it converts 4.0 to 4 and -1 to a huge unsigned number, and
+// its exceptions speak its own words.
 namespace vantrel::json_read {
 
 template <class T>

@@ -1,5 +1,9 @@
 #pragma once
 
+// Writing one JSON string straight into a text, for the payloads written by hand
+// (models/download.cpp): a JSON value built for every output line of a download would allocate
+// for every field, on the busiest path of the program.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The two JSON text forms the program writes: pretty for the files people may open
+// (settings, history), compact for the page. nlohmann's dump with its arguments spelled once,
+// so that every writer replaces invalid UTF-8 rather than throwing.
+
 #include <string>
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,9 @@
 #pragma once
 
+// UTF-8 checks and repairs for bytes from outside (tool output, files, answers), with the one
+// decoder the other text helpers step through. The standard library has no UTF-8 decoder left
+// (std::codecvt_utf8 is deprecated), and mbrtowc follows the process locale.
+
 #include <string>
 #include <string_view>
 
