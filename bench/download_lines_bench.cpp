@@ -155,13 +155,13 @@ void BM_PatternsAndPayloads(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& line : lines) {
             if (auto row = patterns->progress_row("dl-bench", line)) {
-                bytes += download_progress_to_json(*row).size();
+                bytes += download_progress_json_text(*row).size();
             }
             if (auto dest = patterns->destination(line)) {
                 bytes += dest->size();
             }
             bytes +=
-                log_message_to_json({"dl-bench", std::string(console_level(line)), line}).size();
+                log_message_json_text({"dl-bench", std::string(console_level(line)), line}).size();
         }
     }
     benchmark::DoNotOptimize(bytes);

@@ -82,7 +82,7 @@ BENCHMARK_F(HistoryFixture, BaselineLoadOnly)(benchmark::State& state) {
 }
 
 void BaselineParseOnly(benchmark::State& state) {
-    const std::string text = history_to_pretty_json(full_history());
+    const std::string text = history_pretty_json_text(full_history());
     for (auto _ : state) {
         benchmark::DoNotOptimize(history_from_text(text));
     }
@@ -93,7 +93,7 @@ BENCHMARK(BaselineParseOnly);
 void BaselineWriteOnly(benchmark::State& state) {
     const auto items = full_history();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(history_to_pretty_json(items));
+        benchmark::DoNotOptimize(history_pretty_json_text(items));
     }
 }
 BENCHMARK(BaselineWriteOnly);

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         if (auto row = lines->progress_row("dl-fuzz", *line)) {
-            (void)download_progress_to_json(*row);
+            (void)download_progress_json_text(*row);
         }
         if (auto path = lines->destination(*line)) {
             announced.add(std::move(*path));

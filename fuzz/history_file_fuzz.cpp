@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vantrel;
     auto items = history_from_text(fuzz::text(data, size));
     if (items) {
-        auto again = history_from_text(history_to_pretty_json(*items));
+        auto again = history_from_text(history_pretty_json_text(*items));
         if (!again || *again != *items) {
             std::abort();
         }

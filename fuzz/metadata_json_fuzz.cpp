@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vantrel;
     if (auto metadata = metadata_from_output(fuzz::text(data, size), "https://example.com/v")) {
-        (void)media_metadata_to_json(*metadata);
+        (void)media_metadata_json_text(*metadata);
     }
     return 0;
 }

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vantrel;
     auto config = config_from_text(fuzz::text(data, size));
     if (config) {
-        auto again = config_from_text(config_to_pretty_json(*config));
+        auto again = config_from_text(config_pretty_json_text(*config));
         if (!again || !(*again == *config)) {
             std::abort();
         }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "lib.hpp"
+#include "exit_sweep.hpp"
 #include "platform/child_process.hpp"
 #include "services/logger_service.hpp"
 
@@ -22,6 +22,9 @@ void run_exit_sweep(AppState* state) {
             }
         }
     }
+    // The kills run after the lock is let go, so no driver waits on a walk of /proc. A download
+    // whose driver sees yt-dlp exit in between has reaped it, and its pid could then name
+    // another process: a known gap, as narrow as that moment and only at quit.
     for (pid_t pid : pids) {
         platform::kill_process_tree(pid);
     }

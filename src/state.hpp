@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "models/config.hpp"
-#include "services/dependency_service.hpp"
+#include "services/tool_installer.hpp"
 
 namespace vantrel {
 

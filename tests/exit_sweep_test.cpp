@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "lib.hpp"
+#include "exit_sweep.hpp"
 #include "platform/child_process.hpp"
 #include "platform/line_reader.hpp"
 #include "support/process_state.hpp"

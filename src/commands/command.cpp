@@ -28,7 +28,7 @@ CommandAnswer answer_string(const Result<std::string>& result) {
     if (!result) {
         return std::unexpected(result.error().display());
     }
-    return compact_json(*result);
+    return compact_json_text(*result);
 }
 
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 namespace vantrel {
 
 CommandAnswer get_config_command(const nlohmann::json& /*args*/, CommandContext& ctx) {
-    return config_to_compact_json(ctx.state.config.read());
+    return config_compact_json_text(ctx.state.config.read());
 }
 
 CommandAnswer update_config_command(const nlohmann::json& args, CommandContext& ctx) {
@@ -22,7 +22,7 @@ CommandAnswer reset_config_to_defaults_command(const nlohmann::json& /*args*/,
     if (auto saved = ctx.state.config.save_and_replace(defaults, save_config); !saved) {
         return std::unexpected(saved.error().display());
     }
-    return config_to_compact_json(defaults);
+    return config_compact_json_text(defaults);
 }
 
 }  // namespace vantrel

@@ -12,7 +12,7 @@ namespace vantrel {
 InstallProgress emit_install_progress(EventEmitter& events, std::string tool) {
     return [&events, tool = std::move(tool)](float percent, std::string_view message) {
         events.emit("dep-install-progress",
-                    dep_progress_to_json({tool, percent, std::string(message)}));
+                    dep_progress_json_text({tool, percent, std::string(message)}));
     };
 }
 
@@ -32,7 +32,7 @@ CommandAnswer check_dependencies_command(const nlohmann::json&, CommandContext&)
     status.ffmpeg_version = std::move(ffmpeg.version);
     status.deno_installed = deno.installed;
     status.deno_version = std::move(deno.version);
-    return dependency_status_to_json(status);
+    return dependency_status_json_text(status);
 }
 
 CommandAnswer install_ytdlp_command(const nlohmann::json&, CommandContext& ctx) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/command.hpp"
-#include "services/dependency_service.hpp"
+#include "services/tool_installer.hpp"
 
 namespace vantrel {
 

@@ -11,7 +11,7 @@ CommandAnswer get_history_command(const nlohmann::json& /*args*/, CommandContext
     if (!items) {
         return std::unexpected(items.error().display());
     }
-    return history_to_compact_json(*items);
+    return history_compact_json_text(*items);
 }
 
 CommandAnswer remove_history_item_command(const nlohmann::json& args, CommandContext& /*ctx*/) {

@@ -23,7 +23,7 @@ CommandAnswer discover_kick_command(const nlohmann::json& args, CommandContext& 
     if (!response) {
         return std::unexpected(response.error().display());
     }
-    return compact_json(kick_discovery_to_json(*response));
+    return compact_json_text(kick_discovery_to_json(*response));
 }
 
 }  // namespace vantrel

@@ -17,7 +17,7 @@ CommandAnswer fetch_metadata_command(const nlohmann::json& args, CommandContext&
     if (!metadata) {
         return std::unexpected(metadata.error().display());
     }
-    return media_metadata_to_json(*metadata);
+    return media_metadata_json_text(*metadata);
 }
 
 }  // namespace vantrel

@@ -14,7 +14,8 @@ namespace vantrel {
 
 namespace {
 
-// Each command enters here with the issue that builds it.
+// One entry per command: the name the page calls it by and its handler. A new command is one
+// line here and one handler in its module.
 const auto kCommands = std::to_array<CommandEntry>({
     {"get_config", get_config_command},
     {"update_config", update_config_command},

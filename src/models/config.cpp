@@ -144,12 +144,12 @@ AppConfig AppConfig::defaults() {
     return config;
 }
 
-std::string config_to_pretty_json(const AppConfig& config) {
-    return pretty_json(to_json(config));
+std::string config_pretty_json_text(const AppConfig& config) {
+    return pretty_json_text(to_json(config));
 }
 
-std::string config_to_compact_json(const AppConfig& config) {
-    return compact_json(to_json(config));
+std::string config_compact_json_text(const AppConfig& config) {
+    return compact_json_text(to_json(config));
 }
 
 std::expected<AppConfig, std::string> config_from_text(std::string_view text) {

@@ -39,9 +39,9 @@ struct AppConfig {
 };
 
 // The file's form: two-space indent, no final line feed, UTF-8 unescaped.
-std::string config_to_pretty_json(const AppConfig& config);
+std::string config_pretty_json_text(const AppConfig& config);
 // The command answer's form.
-std::string config_to_compact_json(const AppConfig& config);
+std::string config_compact_json_text(const AppConfig& config);
 
 // One set of reading rules for both sources. Errors name the key (and, from text, the line
 // and column); they end up in the log and in "invalid args" rejections.

@@ -14,7 +14,7 @@ nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::string dependency_status_to_json(const DependencyStatus& status) {
+std::string dependency_status_json_text(const DependencyStatus& status) {
     nlohmann::ordered_json out;
     out["ytdlp_installed"] = status.ytdlp_installed;
     out["ytdlp_version"] = optional_text(status.ytdlp_version);
@@ -23,15 +23,15 @@ std::string dependency_status_to_json(const DependencyStatus& status) {
     out["deno_installed"] = status.deno_installed;
     out["deno_version"] = optional_text(status.deno_version);
     out["bin_dir"] = status.bin_dir;
-    return compact_json(out);
+    return compact_json_text(out);
 }
 
-std::string dep_progress_to_json(const DepProgressPayload& payload) {
+std::string dep_progress_json_text(const DepProgressPayload& payload) {
     nlohmann::ordered_json out;
     out["name"] = payload.name;
     out["percent"] = payload.percent;
     out["message"] = payload.message;
-    return compact_json(out);
+    return compact_json_text(out);
 }
 
 }  // namespace vantrel

@@ -27,7 +27,7 @@ struct DepProgressPayload {
 };
 
 // Compact JSON in field order; an absent version is `null`.
-std::string dependency_status_to_json(const DependencyStatus& status);
-std::string dep_progress_to_json(const DepProgressPayload& payload);
+std::string dependency_status_json_text(const DependencyStatus& status);
+std::string dep_progress_json_text(const DepProgressPayload& payload);
 
 }  // namespace vantrel

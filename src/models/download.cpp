@@ -212,7 +212,7 @@ std::string float_json_text(float value) {
 // Written by hand rather than through a JSON value: these two payloads go out for every output
 // line of a download, and the float must not be widened to a double (45.3 would read
 // 45.29999923706055).
-std::string download_progress_to_json(const DownloadProgress& p) {
+std::string download_progress_json_text(const DownloadProgress& p) {
     std::string out;
     out.reserve(160 + p.id.size());
     const auto field = [&out](std::string_view key, std::string_view value) {
@@ -239,7 +239,7 @@ std::string download_progress_to_json(const DownloadProgress& p) {
     return out;
 }
 
-std::string log_message_to_json(const LogMessage& m) {
+std::string log_message_json_text(const LogMessage& m) {
     std::string out;
     out.reserve(40 + m.id.size() + m.text.size());
     out += "{\"id\":";

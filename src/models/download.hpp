@@ -64,11 +64,14 @@ struct LogMessage {
 
 // Compact, keys in field order, `message` null when absent, `percent` as the shortest decimal
 // that reads back as the same float (always with a decimal point or an exponent).
-std::string download_progress_to_json(const DownloadProgress& progress);
-std::string log_message_to_json(const LogMessage& message);
+std::string download_progress_json_text(const DownloadProgress& progress);
+std::string log_message_json_text(const LogMessage& message);
 
 // The shortest decimal text of `value` that reads back as the same float, "1.0" rather than
-// "1"; null for values JSON cannot hold.
+// "1"; null for values JSON cannot hold. std::to_chars gives the digits but not this layout:
+// it writes "100" and "1e+12", where the payload keeps the decimal point of whole values
+// (-1.0, 0.0, 100.0) and writes up to 13 integer digits plainly. nlohmann would widen the
+// float to a double (45.3 becomes 45.29999923706055).
 std::string float_json_text(float value);
 
 }  // namespace vantrel

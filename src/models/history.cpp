@@ -95,12 +95,12 @@ nlohmann::ordered_json history_item_to_json(const HistoryItem& item) {
     return out;
 }
 
-std::string history_to_pretty_json(const std::vector<HistoryItem>& items) {
-    return pretty_json(list_to_json(items));
+std::string history_pretty_json_text(const std::vector<HistoryItem>& items) {
+    return pretty_json_text(list_to_json(items));
 }
 
-std::string history_to_compact_json(const std::vector<HistoryItem>& items) {
-    return compact_json(list_to_json(items));
+std::string history_compact_json_text(const std::vector<HistoryItem>& items) {
+    return compact_json_text(list_to_json(items));
 }
 
 std::expected<std::vector<HistoryItem>, std::string> history_from_text(std::string_view text) {

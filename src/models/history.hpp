@@ -28,9 +28,9 @@ struct HistoryItem {
 nlohmann::ordered_json history_item_to_json(const HistoryItem& item);
 
 // The file's form: "[]" when empty, elements at two spaces, members at four, no final line feed.
-std::string history_to_pretty_json(const std::vector<HistoryItem>& items);
+std::string history_pretty_json_text(const std::vector<HistoryItem>& items);
 // The "get_history" answer: one compact JSON array.
-std::string history_to_compact_json(const std::vector<HistoryItem>& items);
+std::string history_compact_json_text(const std::vector<HistoryItem>& items);
 
 // The file's reading rules: one array of records in object or array form, every value a string,
 // one bad element refuses the whole list. Errors name the key, line and column.

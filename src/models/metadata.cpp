@@ -6,9 +6,9 @@
 
 namespace vantrel {
 
-std::string media_metadata_to_json(const MediaMetadata& m) {
+std::string media_metadata_json_text(const MediaMetadata& m) {
     using nlohmann::ordered_json;
-    return compact_json(ordered_json{
+    return compact_json_text(ordered_json{
         {"url", m.url},
         {"title", m.title},
         {"uploader", m.uploader},

@@ -23,6 +23,6 @@ struct MediaMetadata {
 };
 
 // One compact JSON object, absent optionals as null.
-std::string media_metadata_to_json(const MediaMetadata& metadata);
+std::string media_metadata_json_text(const MediaMetadata& metadata);
 
 }  // namespace vantrel

@@ -11,9 +11,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <thread>
 #include <unordered_map>
+
+#include "platform/process_stat.hpp"
 
 extern char** environ;
 
@@ -97,26 +98,6 @@ ExitStatus status_from(const siginfo_t& info) {
         status.signal = info.si_status;
     }
     return status;
-}
-
-// The parent pid and process group of `pid` from /proc/<pid>/stat, or nothing if it is gone.
-std::optional<pid_t> parent_of(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) {
-        return std::nullopt;
-    }
-    // The command name sits in parentheses and may itself hold ") "; the fields follow the last.
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) {
-        return std::nullopt;
-    }
-    char state = 0;
-    int ppid = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) {
-        return std::nullopt;
-    }
-    return static_cast<pid_t>(ppid);
 }
 
 }  // namespace
@@ -272,8 +253,8 @@ std::vector<pid_t> find_descendants(pid_t root) {
             continue;
         }
         const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (auto parent = parent_of(pid)) {
-            children[*parent].push_back(pid);
+        if (auto stat = read_process_stat(pid)) {
+            children[stat->parent].push_back(pid);
         }
     }
     std::vector<pid_t> found;

@@ -39,7 +39,7 @@ std::string clean(std::string line) {
 // Drops a character that the cut split, so the cut line does not end in a replacement mark.
 void drop_split_character(std::string& line) {
     size_t lead = line.size();
-    while (lead > 0 && (static_cast<unsigned char>(line[lead - 1]) & 0xC0) == 0x80) {
+    while (lead > 0 && is_utf8_continuation(line[lead - 1])) {
         --lead;
     }
     if (lead == 0) {

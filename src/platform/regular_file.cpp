@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/fd_io.hpp"
+
 namespace vantrel::platform {
 
 namespace fs = std::filesystem;
@@ -43,20 +45,6 @@ Result<UniqueFd> open_regular(const fs::path& path, int flags) {
     return fd;
 }
 
-Result<void> write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return fail(AppError::from_errno(n < 0 ? errno : EIO));
-        }
-        content.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
-}
-
 }  // namespace
 
 Result<std::string> read_regular_file(const fs::path& path, size_t limit) {
@@ -65,24 +53,14 @@ Result<std::string> read_regular_file(const fs::path& path, size_t limit) {
         return fail(fd.error());
     }
     std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd->get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(AppError::from_errno(errno));
-        }
-        if (n == 0) {
-            return text;
-        }
-        if (text.size() + static_cast<size_t>(n) > limit) {
+    if (const std::error_code ec = read_all(*fd, text, limit)) {
+        if (ec == std::errc::file_too_large) {
             return fail(AppError::io(
                 fmt::format("{} çok büyük ({} bayttan fazla)", path.filename().string(), limit)));
         }
-        text.append(buffer, static_cast<size_t>(n));
+        return fail(AppError::from(ec));
     }
+    return text;
 }
 
 Result<UniqueFd> open_regular_for_append(const fs::path& path) {
@@ -94,8 +72,8 @@ Result<void> write_file_durably(const fs::path& path, std::string_view content) 
     if (!fd.valid()) {
         return fail(AppError::from_errno(errno));
     }
-    if (auto written = write_all(fd.get(), content); !written) {
-        return written;
+    if (const std::error_code ec = write_all(fd, content)) {
+        return fail(AppError::from(ec));
     }
     if (::fsync(fd.get()) != 0) {
         return fail(AppError::from_errno(errno));

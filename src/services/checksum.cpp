@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 
+#include "util/ascii_case.hpp"
+
 namespace vantrel {
 
 namespace {
@@ -27,13 +29,6 @@ std::string_view trim_blanks(std::string_view s) {
 bool is_sha256_hex(std::string_view s) {
     return s.size() == 64 &&
            std::ranges::all_of(s, [](char c) { return std::isxdigit(static_cast<uint8_t>(c)); });
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(),
-                           [](char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 }  // namespace
@@ -74,10 +69,10 @@ std::optional<std::string> find_sha256(std::string_view checksum_file, std::stri
             name.remove_prefix(slash + 1);
         }
         if (name == asset) {
-            return lower(digest);
+            return ascii_lower(digest);
         }
         if (name.empty()) {
-            bare = lower(digest);
+            bare = ascii_lower(digest);
         }
     }
     // A bare digest only stands for the asset when it is the file's one and only entry.

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "services/json_file.hpp"
+#include "services/data_file.hpp"
 #include "services/paths.hpp"
 #include "util/utf8.hpp"
 
@@ -14,18 +14,18 @@ namespace {
 std::mutex config_file_mutex;
 
 Result<void> save_locked(const AppConfig& config) {
-    auto path = json_file::data_file("config.json");
+    auto path = data_file::path_of("config.json");
     if (!path) {
         return fail(path.error());
     }
-    return json_file::replace(*path, config_to_pretty_json(config));
+    return data_file::replace(*path, config_pretty_json_text(config));
 }
 
 }  // namespace
 
 Result<AppConfig> load_config() {
     std::lock_guard lock(config_file_mutex);
-    auto path = json_file::data_file("config.json");
+    auto path = data_file::path_of("config.json");
     if (!path) {
         return fail(path.error());
     }
@@ -36,17 +36,17 @@ Result<AppConfig> load_config() {
         }
         return defaults;
     }
-    auto bytes = json_file::read(*path);
+    auto bytes = data_file::read(*path);
     if (!bytes) {
         return fail(bytes.error());
     }
     auto config = is_valid_utf8(*bytes) ? config_from_text(*bytes)
-                                        : std::unexpected(std::string(json_file::kNotUtf8));
+                                        : std::unexpected(std::string(data_file::kNotUtf8));
     if (config) {
         return std::move(*config);
     }
     AppConfig defaults = AppConfig::defaults();
-    if (json_file::set_aside_damaged(*path, *bytes, "CONFIG", config.error())) {
+    if (data_file::set_aside_damaged(*path, *bytes, "CONFIG", config.error())) {
         (void)save_locked(defaults);
     }
     return defaults;

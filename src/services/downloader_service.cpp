@@ -39,7 +39,7 @@ constexpr auto kPartialMaxAge = 600s;
 constexpr std::string_view kDash = "—";
 
 void emit_progress(EventEmitter& events, const DownloadProgress& progress) {
-    events.emit("download-progress", download_progress_to_json(progress));
+    events.emit("download-progress", download_progress_json_text(progress));
 }
 
 DownloadProgress end_row(std::string_view id, std::string_view status, std::string_view message) {
@@ -93,7 +93,9 @@ class RegistryEntry {
         registry_->entries.erase(id_);
     }
 
-    // The entry stays: yt-dlp's end could not be seen.
+    // The entry stays: yt-dlp's end could not be seen. The ChildProcess still reaps it when it
+    // goes, so from then on the entry's pid may name another process. A known gap, on a path
+    // that only a failing waitid takes.
     void keep() { held_ = false; }
 
   private:
@@ -177,10 +179,14 @@ Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
         id,   local_time_text("%d.%m.%Y %H:%M"), title,      request.url, request.format,
         size, announced.destination(),           "completed"};
     (void)add_history_item(item);  // the file is there either way
-    events.emit("download-complete", compact_json(history_item_to_json(item)));
+    events.emit("download-complete", compact_json_text(history_item_to_json(item)));
     return {};
 }
 
+// Where the driver noticed the cancellation. The two ends differ on purpose in one line: noticed
+// at a line, the console is cut short there, so it says why ("⛔ İndirme kullanıcı tarafından
+// iptal edildi."); noticed when the output had already ended, the console ends with yt-dlp's
+// own last line and gets nothing more. Both log the cancellation and send the cancelled row.
 enum class CancelSeen { AtLine, AtEndOfOutput };
 
 // The end of a cancelled download, whichever way it was noticed: waits for yt-dlp (killing its
@@ -225,7 +231,7 @@ Result<void> end_cancelled(EventEmitter& events, const DownloadRequest& request,
 void emit_log(EventEmitter& events, std::string_view id, std::string_view level,
               std::string_view text) {
     events.emit("download-log",
-                log_message_to_json({std::string(id), std::string(level), std::string(text)}));
+                log_message_json_text({std::string(id), std::string(level), std::string(text)}));
 }
 
 Result<void> execute_download(EventEmitter& events, const DownloadRequest& request,
@@ -347,7 +353,9 @@ Result<void> cancel_download(ActiveProcesses& registry, std::string_view id) {
         return fail(AppError::not_found("Aktif indirme işlemi bulunamadı"));
     }
     // Interrupt once: a second SIGINT could cut short the clean finish the first one asked for.
-    // Sent under the lock, so the pid cannot have been reaped and reused meanwhile.
+    // Sent under the lock: on its ordinary ends a driver takes its entry out before yt-dlp is
+    // reaped, so the pid still names yt-dlp's group. After RegistryEntry::keep, or for a moment
+    // when a driver leaves early (its ChildProcess goes before its entry), it may not.
     const bool first = !it->second.cancel_flag->exchange(true, std::memory_order_relaxed);
     if (first && it->second.pid) {
         platform::interrupt_process_group(static_cast<pid_t>(*it->second.pid));

@@ -9,41 +9,32 @@
 #include <string>
 #include <vector>
 
+#include "platform/fd_io.hpp"
+
 namespace vantrel {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-Result<void> write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(AppError::from_errno(errno));
-        }
-        content.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
-}
-
 // Writes `content` to a new temporary file in `folder` with mode 0755 and returns its path.
 Result<fs::path> write_temporary(const fs::path& folder, const ExtractedFile& file) {
     std::string pattern = (folder / ("." + file.name + ".part-XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
+    platform::UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd.valid()) {
         return fail(AppError::from_errno(errno));
     }
-    Result<void> written = write_all(fd, file.content);
-    if (written && ::fchmod(fd, 0755) != 0) {
+    Result<void> written;
+    if (const std::error_code ec = platform::write_all(fd, file.content)) {
+        written = fail(AppError::from(ec));
+    }
+    if (written && ::fchmod(fd.get(), 0755) != 0) {
         written = fail(AppError::from_errno(errno));
     }
-    if (written && ::fsync(fd) != 0) {
+    if (written && ::fsync(fd.get()) != 0) {
         written = fail(AppError::from_errno(errno));
     }
-    if (::close(fd) != 0 && written) {
+    if (::close(fd.release()) != 0 && written) {
         written = fail(AppError::from_errno(errno));
     }
     if (!written) {

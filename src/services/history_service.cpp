@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "services/json_file.hpp"
+#include "services/data_file.hpp"
 #include "services/paths.hpp"
 #include "util/utf8.hpp"
 
@@ -14,11 +14,11 @@ namespace {
 std::mutex history_mutex;
 
 Result<void> save_locked(const std::vector<HistoryItem>& items) {
-    auto path = json_file::data_file("history.json");
+    auto path = data_file::path_of("history.json");
     if (!path) {
         return fail(path.error());
     }
-    return json_file::replace(*path, history_to_pretty_json(items));
+    return data_file::replace(*path, history_pretty_json_text(items));
 }
 
 enum class Use { Read, Change };
@@ -26,23 +26,23 @@ enum class Use { Read, Change };
 // A damaged history is set aside and replaced by an empty one. When it cannot be set aside, a
 // read gets the empty list and the file stays; a change fails, since saving would destroy it.
 Result<std::vector<HistoryItem>> load_locked(Use use) {
-    auto path = json_file::data_file("history.json");
+    auto path = data_file::path_of("history.json");
     if (!path) {
         return fail(path.error());
     }
     if (!path_exists(*path)) {
         return std::vector<HistoryItem>{};
     }
-    auto bytes = json_file::read(*path);
+    auto bytes = data_file::read(*path);
     if (!bytes) {
         return fail(bytes.error());
     }
     auto items = is_valid_utf8(*bytes) ? history_from_text(*bytes)
-                                       : std::unexpected(std::string(json_file::kNotUtf8));
+                                       : std::unexpected(std::string(data_file::kNotUtf8));
     if (items) {
         return std::move(*items);
     }
-    if (json_file::set_aside_damaged(*path, *bytes, "HISTORY", items.error())) {
+    if (data_file::set_aside_damaged(*path, *bytes, "HISTORY", items.error())) {
         (void)save_locked({});
     } else if (use == Use::Change) {
         return fail(AppError::io(

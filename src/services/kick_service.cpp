@@ -8,17 +8,21 @@
 #include <nlohmann/json.hpp>
 
 #include "services/http_client.hpp"
+#include "util/duration_text.hpp"
 #include "util/json_depth.hpp"
 #include "util/json_read.hpp"
 #include "util/percent_encode.hpp"
 #include "util/unicode_case.hpp"
 #include "util/unicode_space.hpp"
+#include "util/utf8.hpp"
 
 namespace vantrel {
 
 using nlohmann::json;
 
 namespace {
+
+using json_read::string_value;
 
 constexpr std::string_view kHost = "kick.com";
 constexpr std::string_view kHostNeedle = "kick.com/";
@@ -50,13 +54,6 @@ const json* member(const json* value, std::string_view key) {
     return value == nullptr ? nullptr : json_read::member(*value, key);
 }
 
-std::optional<std::string> text_of(const json* value) {
-    if (value == nullptr || !value->is_string()) {
-        return std::nullopt;
-    }
-    return value->get<std::string>();
-}
-
 std::optional<uint64_t> whole_number_of(const json* value) {
     if (value == nullptr) {
         return std::nullopt;
@@ -67,15 +64,14 @@ std::optional<uint64_t> whole_number_of(const json* value) {
 
 // The first ten characters of a creation time: its date part in ISO form.
 std::string date_of(const json* element) {
-    const auto created = text_of(member(element, "created_at"));
+    const auto created = string_value(member(element, "created_at"));
     if (!created) {
         return std::string(kNoDate);
     }
     size_t end = 0;
     for (size_t chars = 0; end < created->size() && chars < 10; ++chars) {
         ++end;
-        while (end < created->size() &&
-               (static_cast<unsigned char>((*created)[end]) & 0xC0) == 0x80) {
+        while (end < created->size() && is_utf8_continuation((*created)[end])) {
             ++end;
         }
     }
@@ -105,14 +101,14 @@ KickChannelInfo channel_from(const json& answer, const std::string& slug) {
     KickChannelInfo info;
     info.channel_name = slug;
     info.is_live = livestream != nullptr && !livestream->is_null();
-    info.stream_title = text_of(member(livestream, "session_title"));
+    info.stream_title = string_value(member(livestream, "session_title"));
     info.viewer_count = whole_number_of(member(livestream, "viewer_count"));
     const json* categories = member(livestream, "categories");
     if (categories != nullptr && categories->is_array() && !categories->empty()) {
-        info.category = text_of(member(&categories->front(), "name"));
+        info.category = string_value(member(&categories->front(), "name"));
     }
-    info.playback_url = text_of(member(&answer, "playback_url"));
-    info.avatar_url = text_of(member(member(&answer, "user"), "profile_pic"));
+    info.playback_url = string_value(member(&answer, "playback_url"));
+    info.avatar_url = string_value(member(member(&answer, "user"), "profile_pic"));
     return info;
 }
 
@@ -129,13 +125,13 @@ std::vector<KickVod> vods_from(const json& answer, std::string_view item_base) {
         const json* session_title = member(e, "session_title");
         const json* title = session_title != nullptr ? session_title : member(e, "title");
         KickVod vod;
-        vod.title = text_of(title).value_or("Yayın Kaydı");
+        vod.title = string_value(title).value_or("Yayın Kaydı");
         // Broadcast durations come in milliseconds.
         vod.duration = format_seconds(whole_number_of(member(e, "duration")).value_or(0) / 1000);
         vod.views = whole_number_of(member(e, "views")).value_or(0);
         vod.date = date_of(e);
         vod.url = fmt::format("{}/videos/{}", item_base, id.path_segment);
-        vod.thumbnail = text_of(member(member(e, "thumbnail"), "url"));
+        vod.thumbnail = string_value(member(member(e, "thumbnail"), "url"));
         vod.id = std::move(id.text);
         vods.push_back(std::move(vod));
     }
@@ -156,15 +152,15 @@ std::vector<KickClip> clips_from(const json& answer, std::string_view item_base)
         const json* e = &(*list)[i];
         ItemId id = id_of(e);
         KickClip clip;
-        clip.title = text_of(member(e, "title")).value_or("Klip");
+        clip.title = string_value(member(e, "title")).value_or("Klip");
         // Clip durations come in seconds.
         clip.duration = format_seconds(whole_number_of(member(e, "duration")).value_or(0));
         clip.views = whole_number_of(member(e, "views")).value_or(0);
         clip.date = date_of(e);
-        clip.url = text_of(member(e, "clip_url"))
+        clip.url = string_value(member(e, "clip_url"))
                        .value_or(fmt::format("{}/clips/{}", item_base, id.path_segment));
-        clip.thumbnail = text_of(member(e, "thumbnail_url"));
-        clip.creator = text_of(member(member(e, "creator"), "username"));
+        clip.thumbnail = string_value(member(e, "thumbnail_url"));
+        clip.creator = string_value(member(member(e, "creator"), "username"));
         clip.id = std::move(id.text);
         clips.push_back(std::move(clip));
     }
@@ -241,16 +237,6 @@ std::vector<std::pair<std::string, std::string>> build_browser_headers() {
          "Chrome/128.0.0.0 Safari/537.36"},
         {"Accept", "application/json, text/plain, */*"},
     };
-}
-
-std::string format_seconds(uint64_t seconds) {
-    const uint64_t hours = seconds / 3600;
-    const uint64_t minutes = seconds % 3600 / 60;
-    const uint64_t rest = seconds % 60;
-    if (seconds >= 3600) {
-        return fmt::format("{:02}:{:02}:{:02}", hours, minutes, rest);
-    }
-    return fmt::format("{:02}:{:02}", minutes, rest);
 }
 
 Result<KickDiscoveryResponse> discover_kick_channel(std::string_view input,

@@ -20,9 +20,6 @@ Result<std::string> extract_channel_slug(std::string_view input);
 // The only headers the discovery sends: a desktop browser's User-Agent and Accept.
 std::vector<std::pair<std::string, std::string>> build_browser_headers();
 
-// "mm:ss" below an hour, "hh:mm:ss" from an hour on (hours uncapped).
-std::string format_seconds(uint64_t seconds);
-
 // Resolves the channel in `input` and asks the API at `base_url` (scheme and host, such as
 // "https://kick.com") for the channel summary, past broadcasts and clips, one request after
 // the other, each limited to `timeout`. Each request is best effort: a failed one leaves its

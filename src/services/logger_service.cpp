@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "platform/fd_io.hpp"
 #include "platform/regular_file.hpp"
 #include "services/paths.hpp"
+#include "util/ascii_case.hpp"
 #include "util/local_time.hpp"
 #include "util/utf8.hpp"
 
@@ -34,16 +36,6 @@ void rotate_if_full(const fs::path& log_path) {
     fs::rename(log_path, one, ec);
 }
 
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void log(std::string_view level, std::string_view category, std::string_view message) {
@@ -56,7 +48,7 @@ void log(std::string_view level, std::string_view category, std::string_view mes
     rotate_if_full(*path);
 
     std::string line = "[" + local_time_text("%Y-%m-%d %H:%M:%S", true) + "] [" +
-                       upper_ascii(level) + "] [" + std::string(category) + "] " +
+                       ascii_upper(level) + "] [" + std::string(category) + "] " +
                        std::string(message) + "\n";
     // One write(2) per line on an O_APPEND descriptor keeps lines whole. Only a regular file
     // is appended to: a pipe or a device there would block or swallow every line.
@@ -64,16 +56,7 @@ void log(std::string_view level, std::string_view category, std::string_view mes
     if (!fd) {
         return;
     }
-    const char* data = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd->get(), data, left);
-        if (n <= 0) {
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
+    (void)platform::write_all(*fd, line);  // a line that cannot be written is dropped
 }
 
 std::vector<std::string> get_recent_logs(size_t count) {

@@ -12,6 +12,7 @@
 #include "platform/child_process.hpp"
 #include "services/paths.hpp"
 #include "services/ytdlp_args.hpp"
+#include "util/duration_text.hpp"
 #include "util/json_read.hpp"
 #include "util/json_text.hpp"
 #include "util/unicode_space.hpp"
@@ -24,11 +25,7 @@ using nlohmann::json;
 namespace {
 
 using json_read::member;
-
-std::string string_or(const json& document, const char* key, std::string fallback) {
-    const json* value = member(document, key);
-    return value != nullptr && value->is_string() ? value->get<std::string>() : fallback;
-}
+using json_read::string_member;
 
 std::string quality_label(uint64_t height) {
     switch (height) {
@@ -82,19 +79,13 @@ std::string format_duration(std::optional<double> seconds) {
     constexpr double kMax = static_cast<double>(std::numeric_limits<uint64_t>::max());
     const uint64_t s =
         *seconds >= kMax ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(*seconds);
-    const uint64_t hours = s / 3600;
-    const uint64_t minutes = (s % 3600) / 60;
-    const uint64_t secs = s % 60;
-    if (s >= 3600) {
-        return fmt::format("{:02}:{:02}:{:02}", hours, minutes, secs);
-    }
-    return fmt::format("{:02}:{:02}", minutes, secs);
+    return format_seconds(s);
 }
 
 MediaMetadata metadata_from_document(const json& document, std::string_view url) {
     MediaMetadata m;
     m.url = std::string(url);
-    m.title = string_or(document, "title", "Bilinmeyen Başlık");
+    m.title = string_member(document, "title").value_or("Bilinmeyen Başlık");
 
     // The first of these that is present decides, whatever its type: a null uploader is not
     // passed over for the channel.
@@ -112,7 +103,7 @@ MediaMetadata metadata_from_document(const json& document, std::string_view url)
         m.duration_seconds = duration->get<double>();
     }
     m.duration = format_duration(m.duration_seconds);
-    m.thumbnail = string_or(document, "thumbnail", "");
+    m.thumbnail = string_member(document, "thumbnail").value_or("");
 
     const json* type = member(document, "_type");
     const json* entries = member(document, "entries");

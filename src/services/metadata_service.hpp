@@ -28,7 +28,7 @@ Result<MediaMetadata> metadata_from_output(std::string_view output, std::string_
 // The record from yt-dlp's JSON document; a document that is not an object gives every default.
 MediaMetadata metadata_from_document(const nlohmann::json& document, std::string_view url);
 
-// "mm:ss" below an hour, "hh:mm:ss" from an hour on, "—" for nothing, zero, negative or NaN.
+// format_seconds of the whole seconds, "—" for nothing, zero, negative or NaN.
 std::string format_duration(std::optional<double> seconds);
 
 }  // namespace vantrel

@@ -1,4 +1,5 @@
-// The three tool installers: download, verify, install, probe.
+#include "services/tool_installer.hpp"
+
 #include <array>
 #include <filesystem>
 #include <memory>

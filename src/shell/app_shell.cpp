@@ -543,7 +543,8 @@ void AppShell::open_dialog(const DialogRequest& request, ReplyPtr reply) {
             gchar* path = response == GTK_RESPONSE_ACCEPT
                               ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
                               : nullptr;
-            answer->resolve(path != nullptr ? compact_json(nlohmann::ordered_json(path)) : "null");
+            answer->resolve(path != nullptr ? compact_json_text(nlohmann::ordered_json(path))
+                                            : "null");
             g_free(path);
             g_object_unref(dialog);
         }),

@@ -9,8 +9,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "command_table.hpp"
 #include "context/app_context.hpp"
-#include "lib.hpp"
 #include "shell/bridge.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/local_instance.hpp"

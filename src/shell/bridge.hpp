@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "command_table.hpp"
 #include "context/permissions.hpp"
-#include "lib.hpp"
 #include "shell/event_hub.hpp"
 
 namespace vantrel::shell {

@@ -153,7 +153,7 @@ void EventHub::flush() {
             }
             items += items.empty() ? "[" : ",";
             // The payload is JSON text already; only the name needs quoting.
-            items += "{\"event\":" + compact_json(item.event) +
+            items += "{\"event\":" + compact_json_text(item.event) +
                      ",\"payload\":" + (item.payload.empty() ? "null" : item.payload) + "}";
             ++count;
         }

@@ -29,7 +29,8 @@ std::string current_folder() {
 }
 
 void hand_over(const std::string& socket_path, const std::vector<std::string>& args) {
-    const std::string message = compact_json({{"args", args}, {"cwd", current_folder()}}) + "\n";
+    const std::string message =
+        compact_json_text({{"args", args}, {"cwd", current_folder()}}) + "\n";
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_timeout(client, kIoTimeoutSeconds);
     GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());

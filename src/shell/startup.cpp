@@ -12,7 +12,7 @@
 
 #include "context/identity.hpp"
 #include "context/tool_sources_build.hpp"
-#include "lib.hpp"
+#include "exit_sweep.hpp"
 #include "services/config_service.hpp"
 #include "services/logger_service.hpp"
 #include "shell/app_shell.hpp"

@@ -26,7 +26,7 @@ std::string progress_payload(uint64_t id, const update::DownloadEvent& event) {
             payload["data"] = json::object();
             break;
     }
-    return compact_json(payload);
+    return compact_json_text(payload);
 }
 
 }  // namespace
@@ -49,11 +49,11 @@ void Updater::check(ReplyPtr reply) {
             offers_[id] = **offer;
         }
         const update::UpdateOffer& found = **offer;
-        reply->resolve(compact_json(json{{"id", id},
-                                         {"version", found.version},
-                                         {"current_version", found.current_version},
-                                         {"date", found.date},
-                                         {"notes", found.notes}}));
+        reply->resolve(compact_json_text(json{{"id", id},
+                                              {"version", found.version},
+                                              {"current_version", found.current_version},
+                                              {"date", found.date},
+                                              {"notes", found.notes}}));
     });
 }
 
@@ -93,7 +93,7 @@ void Updater::download_and_install(uint64_t update_id, ReplyPtr reply) {
 
 std::string updater_page_script(const std::string& folder_address) {
     return "window.__vantrel_updater = Object.freeze(" +
-           compact_json(json{{"server", folder_address}}) + ");";
+           compact_json_text(json{{"server", folder_address}}) + ");";
 }
 
 }  // namespace vantrel::shell

@@ -1,9 +1,8 @@
 #include "update/release_manifest.hpp"
 
-#include <cctype>
-
 #include <nlohmann/json.hpp>
 
+#include "util/ascii_case.hpp"
 #include "util/json_depth.hpp"
 #include "util/json_read.hpp"
 
@@ -19,13 +18,8 @@ AppError unusable(std::string why) {
 
 bool is_loopback_http(std::string_view url) {
     constexpr std::string_view kScheme = "http://";
-    if (url.size() < kScheme.size()) {
+    if (!starts_with_ignoring_ascii_case(url, kScheme)) {
         return false;
-    }
-    for (size_t i = 0; i < kScheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) {
-            return false;
-        }
     }
     const std::string_view rest = url.substr(kScheme.size());
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));

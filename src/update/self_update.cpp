@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/fd_io.hpp"
 #include "platform/unique_fd.hpp"
 #include "services/http_client.hpp"
 #include "update/executable_kind.hpp"
@@ -75,15 +76,8 @@ class StagedFile {
     const fs::path& path() const { return path_; }
 
     Result<void> write(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                return fail(AppError::from_errno(errno));
-            }
-            bytes.remove_prefix(static_cast<size_t>(n));
+        if (const std::error_code ec = platform::write_all(fd_, bytes)) {
+            return fail(AppError::from(ec));
         }
         return {};
     }

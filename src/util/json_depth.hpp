@@ -1,5 +1,11 @@
 #pragma once
 
+// A bound on how deep JSON text nests, checked before the text is parsed. nlohmann parses
+// without recursion but writes a value back out with one call per level, and has no depth
+// limit of its own: answers from outside (Kick, the update manifest) are refused when they nest
+// deeper than their readers need, so a hostile one cannot exhaust the stack. It can go if the
+// JSON library gains a depth limit.
+
 #include <cstddef>
 #include <string_view>
 

@@ -105,4 +105,15 @@ const json* member(const json& value, std::string_view key) {
     return it == value.end() ? nullptr : &*it;
 }
 
+std::optional<std::string> string_value(const json* value) {
+    if (value == nullptr || !value->is_string()) {
+        return std::nullopt;
+    }
+    return value->get<std::string>();
+}
+
+std::optional<std::string> string_member(const json& value, std::string_view key) {
+    return string_value(member(value, key));
+}
+
 }  // namespace vantrel::json_read

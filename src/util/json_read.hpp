@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@
 
 // Strict readers for single JSON values. Their error texts are the reader's own words, shown
 // to the page inside "invalid args ..." rejections and in log warnings, so keep them stable.
+// nlohmann's get<T>() would not do: it converts 4.0 to 4 and -1 to a huge unsigned number, and
+// its exceptions speak its own words.
 namespace vantrel::json_read {
 
 template <class T>
@@ -31,5 +34,11 @@ Read<uint64_t> read_u64(const nlohmann::json& value);
 
 // The member `key` of `value` when `value` is an object that has it, else null.
 const nlohmann::json* member(const nlohmann::json& value, std::string_view key);
+
+// Lenient readers for outside answers, where a value of the wrong type counts as absent:
+// the string `value` points to, else nothing (also for null)...
+std::optional<std::string> string_value(const nlohmann::json* value);
+// ...and the member `key` of `value` when it is a string, else nothing.
+std::optional<std::string> string_member(const nlohmann::json& value, std::string_view key);
 
 }  // namespace vantrel::json_read

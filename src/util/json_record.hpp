@@ -12,7 +12,10 @@
 #include "util/json_text.hpp"
 
 // Reading records (settings, history entries) in their object or array form with one set of
-// rules, whether they come from a file's text or from an already parsed value.
+// rules, whether they come from a file's text or from an already parsed value. The library's
+// from_json would take the last of two equal keys, know only the object form and word errors
+// its own way; these readers refuse a repeated key, take the array form too, and name the line
+// and column of a fault in the texts the log and the page show.
 namespace vantrel::json_record {
 
 using json_read::Read;

@@ -11,6 +11,10 @@
 
 // Parsing JSON text while remembering where each value ends and which object members were
 // given more than once, so that the strict readers can name the line and column of a fault.
+// The parsing is nlohmann's own (through its SAX interface); only the bookkeeping is ours,
+// because nlohmann 3.11 keeps no positions and keeps the last of two equal keys without a word.
+// It can go once the library reports both (3.12's JSON_DIAGNOSTIC_POSITIONS gives positions,
+// not repeats).
 namespace vantrel::json_text {
 
 struct Document {

@@ -2,11 +2,11 @@
 
 namespace vantrel {
 
-std::string pretty_json(const nlohmann::ordered_json& value) {
+std::string pretty_json_text(const nlohmann::ordered_json& value) {
     return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string compact_json(const nlohmann::ordered_json& value) {
+std::string compact_json_text(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// Local time as text, for log lines and the names of set-aside files. std::chrono::zoned_time
+// with std::format would do it, but GCC 12's library has neither: until then, localtime_r and
+// strftime.
+
 #include <string>
 
 namespace vantrel {

@@ -1,5 +1,9 @@
 #pragma once
 
+// Putting outside text (a Kick channel name, an id from an answer) into one path segment of an
+// address. curl_easy_escape encodes the same bytes but leaves "." and ".." as they are, and
+// those would climb out of the segment.
+
 #include <string>
 #include <string_view>
 

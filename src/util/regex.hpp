@@ -1,5 +1,8 @@
 #pragma once
 
+// PCRE2, because the download patterns need Unicode \d, \s and \S and run on every output line:
+// std::regex has neither Unicode classes nor the speed.
+
 #include <memory>
 #include <optional>
 #include <string>

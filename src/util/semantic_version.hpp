@@ -1,5 +1,8 @@
 #pragma once
 
+// Release numbers of the program, compared for the updater. Three numbers and nothing else:
+// the update manifest carries no pre-release or build parts, so no library is needed.
+
 #include <compare>
 #include <string>
 #include <string_view>

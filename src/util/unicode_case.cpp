@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/ascii_case.hpp"
+#include "util/utf8.hpp"
+
 namespace vantrel {
 
 namespace {
@@ -30,7 +33,7 @@ class ThreadLocale {
     locale_t previous_;
 };
 
-// One decoded character, or one byte that is not part of a UTF-8 sequence (`valid` false).
+// One decoded character, or bytes that are not UTF-8 (`valid` false).
 struct Unit {
     wint_t code_point;
     std::string_view bytes;
@@ -39,22 +42,11 @@ struct Unit {
 
 std::vector<Unit> decode(std::string_view text) {
     std::vector<Unit> units;
-    mbstate_t state{};
-    size_t i = 0;
-    while (i < text.size()) {
-        wchar_t wc = 0;
-        size_t length = mbrtowc(&wc, text.data() + i, text.size() - i, &state);
-        if (length == 0) {
-            length = 1;  // an embedded NUL character
-        }
-        if (length == static_cast<size_t>(-1) || length == static_cast<size_t>(-2)) {
-            state = mbstate_t{};
-            units.push_back({0, text.substr(i, 1), false});
-            i += 1;
-            continue;
-        }
-        units.push_back({static_cast<wint_t>(wc), text.substr(i, length), true});
-        i += length;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char c = decode_utf8_at(text, i);
+        units.push_back(
+            {c.valid ? static_cast<wint_t>(c.code_point) : 0, text.substr(i, c.length), c.valid});
+        i += c.length;
     }
     return units;
 }
@@ -102,22 +94,12 @@ void append_encoded(std::string& out, wint_t c) {
     }
 }
 
-std::string to_lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string to_lower_unicode(std::string_view text) {
     const locale_t locale = utf8_locale();
     if (locale == locale_t{}) {
-        return to_lower_ascii(text);  // no UTF-8 tables: the ASCII letters are the safe part
+        return ascii_lower(text);  // no UTF-8 tables: the ASCII letters are the safe part
     }
     ThreadLocale scoped(locale);
     const std::vector<Unit> units = decode(text);

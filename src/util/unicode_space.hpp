@@ -1,5 +1,8 @@
 #pragma once
 
+// Trimming Unicode white space (U+00A0, U+3000 and the others) from outside text: std::isspace
+// knows only ASCII and the process locale.
+
 #include <string_view>
 
 namespace vantrel {

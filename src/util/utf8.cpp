@@ -4,20 +4,12 @@
 
 namespace vantrel {
 
-namespace {
-
-struct Scan {
-    size_t length;  // bytes examined
-    bool valid;     // whether they form one whole character
-};
-
-// Examines the sequence at `i`: a whole character, or the maximal invalid subpart
-// (at least one byte) that a decoder would replace with one U+FFFD.
-Scan scan(std::string_view s, size_t i) {
+Utf8Char decode_utf8_at(std::string_view s, size_t i) {
+    constexpr char32_t kReplacement = 0xFFFD;
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
     const uint8_t b0 = byte(i);
     if (b0 < 0x80) {
-        return {1, true};
+        return {b0, 1, true};
     }
     size_t len = 0;
     uint8_t lo = 0x80;
@@ -27,38 +19,37 @@ Scan scan(std::string_view s, size_t i) {
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3;
         if (b0 == 0xE0)
-            lo = 0xA0;
+            lo = 0xA0;  // shorter forms are overlong
         if (b0 == 0xED)
-            hi = 0x9F;
+            hi = 0x9F;  // surrogates
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4;
         if (b0 == 0xF0)
-            lo = 0x90;
+            lo = 0x90;  // overlong
         if (b0 == 0xF4)
-            hi = 0x8F;
+            hi = 0x8F;  // above U+10FFFF
     } else {
-        return {1, false};
+        return {kReplacement, 1, false};
     }
-    size_t k = 1;
-    for (; k < len; ++k) {
+    char32_t cp = b0 & (0xFF >> (len + 1));
+    for (size_t k = 1; k < len; ++k) {
         if (i + k >= s.size()) {
-            return {k, false};
+            return {kReplacement, k, false};
         }
         const uint8_t b = byte(i + k);
         const uint8_t min = k == 1 ? lo : 0x80;
         const uint8_t max = k == 1 ? hi : 0xBF;
         if (b < min || b > max) {
-            return {k, false};
+            return {kReplacement, k, false};
         }
+        cp = (cp << 6) | (b & 0x3F);
     }
-    return {len, true};
+    return {cp, len, true};
 }
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
-        const Scan next = scan(bytes, i);
+        const Utf8Char next = decode_utf8_at(bytes, i);
         if (!next.valid) {
             return false;
         }
@@ -71,7 +62,7 @@ std::string sanitize_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
-        const Scan next = scan(bytes, i);
+        const Utf8Char next = decode_utf8_at(bytes, i);
         if (next.valid) {
             out.append(bytes.substr(i, next.length));
         } else {
@@ -134,7 +125,7 @@ std::string utf8_prefix(std::string_view text, size_t max_bytes) {
     }
     size_t end = max_bytes;
     // Back up over continuation bytes to the start of the character that does not fit.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+    while (end > 0 && is_utf8_continuation(text[end])) {
         --end;
     }
     return std::string(text.substr(0, end)) + "…";

@@ -1,5 +1,8 @@
 #pragma once
 
+// The pool every command call runs on. A fixed-size pool would make a download that lasts an
+// hour hold up other commands; std::async would start a thread per call and keep none.
+
 #include <condition_variable>
 #include <deque>
 #include <functional>

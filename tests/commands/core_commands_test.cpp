@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib.hpp"
+#include "command_table.hpp"
 #include "services/config_service.hpp"
 #include "services/history_service.hpp"
 #include "support/fake_desktop.hpp"
@@ -44,7 +44,7 @@ class CoreCommandsTest : public testing::TempDataDir {
 };
 
 json config_json(const AppConfig& config) {
-    return json::parse(config_to_compact_json(config));
+    return json::parse(config_compact_json_text(config));
 }
 
 TEST_F(CoreCommandsTest, RejectionTextsAreExactAndNothingIsWritten) {
@@ -106,7 +106,7 @@ TEST_F(CoreCommandsTest, RejectionTextsAreExactAndNothingIsWritten) {
 }
 
 TEST_F(CoreCommandsTest, UpdateSavesThenReplacesAndGetAnswersIt) {
-    EXPECT_EQ(*call("get_config"), config_to_compact_json(AppConfig::defaults()));
+    EXPECT_EQ(*call("get_config"), config_compact_json_text(AppConfig::defaults()));
 
     json next = config_json(AppConfig::defaults());
     next["theme"] = "light";
@@ -118,19 +118,19 @@ TEST_F(CoreCommandsTest, UpdateSavesThenReplacesAndGetAnswersIt) {
     AppConfig expected = AppConfig::defaults();
     expected.theme = "light";
     expected.concurrent_fragments = 16;
-    EXPECT_EQ(*call("get_config"), config_to_compact_json(expected));
-    EXPECT_EQ(read_file(config_file()), config_to_pretty_json(expected));
+    EXPECT_EQ(*call("get_config"), config_compact_json_text(expected));
+    EXPECT_EQ(read_file(config_file()), config_pretty_json_text(expected));
 
     // The array form is a record too.
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
     for (const auto& value :
-         nlohmann::ordered_json::parse(config_to_compact_json(AppConfig::defaults()))) {
+         nlohmann::ordered_json::parse(config_compact_json_text(AppConfig::defaults()))) {
         values.push_back(value);
     }
     const json as_array = json::parse(values.dump());
     ASSERT_EQ(as_array.size(), 20u);
     ASSERT_EQ(call("update_config", {{"newConfig", as_array}}), "null");
-    EXPECT_EQ(*call("get_config"), config_to_compact_json(AppConfig::defaults()));
+    EXPECT_EQ(*call("get_config"), config_compact_json_text(AppConfig::defaults()));
 }
 
 TEST_F(CoreCommandsTest, FailedSaveKeepsTheLiveSettings) {
@@ -141,7 +141,7 @@ TEST_F(CoreCommandsTest, FailedSaveKeepsTheLiveSettings) {
     const CommandAnswer answer = call("update_config", {{"newConfig", next}});
     ASSERT_FALSE(answer);
     EXPECT_TRUE(answer.error().starts_with("G/Ç Hatası: ")) << answer.error();
-    EXPECT_EQ(*call("get_config"), config_to_compact_json(AppConfig::defaults()));
+    EXPECT_EQ(*call("get_config"), config_compact_json_text(AppConfig::defaults()));
     EXPECT_FALSE(call("reset_config_to_defaults"));
 }
 
@@ -155,7 +155,7 @@ TEST_F(CoreCommandsTest, ResetAnswersWhatGetConfigAnswersAfterwards) {
     ASSERT_TRUE(reset) << reset.error();
     EXPECT_EQ(*reset, *call("get_config"));
     EXPECT_EQ(json::parse(*reset)["download_dir"], "/srv/yeni");
-    EXPECT_EQ(read_file(config_file()), config_to_pretty_json(AppConfig::defaults()));
+    EXPECT_EQ(read_file(config_file()), config_pretty_json_text(AppConfig::defaults()));
 }
 
 TEST_F(CoreCommandsTest, ManyConcurrentUpdatesLeaveFileAndLiveSettingsEqual) {
@@ -176,7 +176,7 @@ TEST_F(CoreCommandsTest, ManyConcurrentUpdatesLeaveFileAndLiveSettingsEqual) {
     }
     const auto from_file = config_from_text(read_file(config_file()));
     ASSERT_TRUE(from_file) << from_file.error();
-    EXPECT_EQ(*call("get_config"), config_to_compact_json(*from_file));
+    EXPECT_EQ(*call("get_config"), config_compact_json_text(*from_file));
     EXPECT_FALSE(fs::exists(data_dir() / "config.tmp"));
 }
 
@@ -190,12 +190,12 @@ TEST_F(CoreCommandsTest, HistoryCommands) {
     b.id = "dl-2";
     ASSERT_TRUE(add_history_item(a));
     ASSERT_TRUE(add_history_item(b));
-    EXPECT_EQ(call("get_history"), history_to_compact_json({b, a}));
+    EXPECT_EQ(call("get_history"), history_compact_json_text({b, a}));
 
     EXPECT_EQ(call("remove_history_item", {{"id", "DL-1"}}), "null");
-    EXPECT_EQ(call("get_history"), history_to_compact_json({b, a}));
+    EXPECT_EQ(call("get_history"), history_compact_json_text({b, a}));
     EXPECT_EQ(call("remove_history_item", {{"id", "dl-1"}}), "null");
-    EXPECT_EQ(call("get_history"), history_to_compact_json({b}));
+    EXPECT_EQ(call("get_history"), history_compact_json_text({b}));
 
     EXPECT_EQ(call("clear_history"), "null");
     EXPECT_EQ(read_file(history_file()), "[]");
@@ -243,7 +243,7 @@ TEST_F(CoreCommandsTest, LongCallsRunAtOnceAndDelayNothing) {
     ASSERT_TRUE(table_->dispatch("show_history_in_folder", {{"path", video.string()}},
                                  [&](CommandAnswer a) { second.set_value(std::move(a)); }));
     EXPECT_EQ(desktop_->wait_for_calls("gdbus", 2).size(), 2u);
-    EXPECT_EQ(*call("get_config"), config_to_compact_json(AppConfig::defaults()));
+    EXPECT_EQ(*call("get_config"), config_compact_json_text(AppConfig::defaults()));
     auto first_answer = first.get_future();
     auto second_answer = second.get_future();
     EXPECT_EQ(first_answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);

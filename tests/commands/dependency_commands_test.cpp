@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "lib.hpp"
+#include "command_table.hpp"
 #include "support/recording_emitter.hpp"
 #include "support/temp_data_dir.hpp"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "lib.hpp"
+#include "command_table.hpp"
 #include "support/recording_emitter.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -59,14 +59,8 @@ TEST_F(DownloadCommands, StartAndCancelThroughTheTable) {
         "best",null,null,null,null,null,null,null,null,null]})");
     auto started =
         std::async(std::launch::async, [&] { return table_->call("start_download", request); });
-    bool running = false;
-    for (int i = 0; i < 500 && !running; ++i) {
-        std::this_thread::sleep_for(10ms);
-        for (const auto& e : events_.named("download-log")) {
-            running = running || json::parse(e.payload)["text"] == "running";
-        }
-    }
-    ASSERT_TRUE(running);
+    ASSERT_TRUE(events_.wait_for("download-log",
+                                 [](const json& payload) { return payload["text"] == "running"; }));
     EXPECT_EQ(table_->call("cancel_download", json{{"id", "dl-7"}}), "null");
     EXPECT_EQ(started.get().error(), "İşlem kullanıcı tarafından iptal edildi");
 

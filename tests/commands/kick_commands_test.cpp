@@ -4,7 +4,7 @@
 
 #include <httplib.h>
 
-#include "lib.hpp"
+#include "command_table.hpp"
 #include "support/loopback_server.hpp"
 #include "support/recording_emitter.hpp"
 

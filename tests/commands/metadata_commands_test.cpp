@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "lib.hpp"
+#include "command_table.hpp"
 #include "support/recording_emitter.hpp"
 #include "support/temp_data_dir.hpp"
 

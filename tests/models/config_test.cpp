@@ -51,8 +51,8 @@ std::string with_member(std::string_view key, std::string_view line) {
 
 TEST(AppConfigDefaults, WritersAreByteExact) {
     const AppConfig config = sample_defaults();
-    EXPECT_EQ(config_to_pretty_json(config), kDefaultsPretty);
-    EXPECT_EQ(config_to_compact_json(config),
+    EXPECT_EQ(config_pretty_json_text(config), kDefaultsPretty);
+    EXPECT_EQ(config_compact_json_text(config),
               R"j({"theme":"dark","download_dir":"/home/ayşe/İndirilenler","video_format":"mp4",)j"
               R"j("video_quality":"Best Quality (En İyi)","audio_format":"mp3",)j"
               R"j("audio_quality":"Best Quality (En İyi)","cookies_mode":"none",)j"
@@ -74,9 +74,9 @@ TEST(AppConfigDefaults, DownloadDirFallsBackToRelativeText) {
 TEST(AppConfigWriters, EscapeOnlyWhatJsonRequires) {
     AppConfig config = sample_defaults();
     config.proxy = "q\"b\\s\n\t\x01 ğüşİ 🎬";
-    const std::string compact = config_to_compact_json(config);
+    const std::string compact = config_compact_json_text(config);
     EXPECT_NE(compact.find(R"("proxy":"q\"b\\s\n\t\u0001 ğüşİ 🎬")"), std::string::npos) << compact;
-    EXPECT_EQ(config_from_text(config_to_pretty_json(config)), config);
+    EXPECT_EQ(config_from_text(config_pretty_json_text(config)), config);
 
     // Every control character below U+0020 is escaped (short forms where JSON has them, else
     // \u00xx in lower case); DEL, C1 controls, the slash and the line separators are not.
@@ -91,13 +91,13 @@ TEST(AppConfigWriters, EscapeOnlyWhatJsonRequires) {
         R"(\u0010\u0011\u0012\u0013\u0014\u0015\u0016\u0017\u0018\u0019\u001a\u001b\u001c\u001d)"
         R"(\u001e\u001f)"
         "\x7F\u0085/\u2028\",";
-    EXPECT_NE(config_to_compact_json(config).find(expected), std::string::npos)
-        << config_to_compact_json(config);
-    EXPECT_NE(config_to_pretty_json(config).find("\n  " + expected.substr(0, 8) + " " +
-                                                 expected.substr(8)),
+    EXPECT_NE(config_compact_json_text(config).find(expected), std::string::npos)
+        << config_compact_json_text(config);
+    EXPECT_NE(config_pretty_json_text(config).find("\n  " + expected.substr(0, 8) + " " +
+                                                   expected.substr(8)),
               std::string::npos)
-        << config_to_pretty_json(config);
-    EXPECT_EQ(config_from_text(config_to_pretty_json(config)), config);
+        << config_pretty_json_text(config);
+    EXPECT_EQ(config_from_text(config_pretty_json_text(config)), config);
 }
 
 TEST(AppConfigReader, AcceptsAndRefusesTheSameFromTextAndFromValue) {

@@ -116,16 +116,16 @@ TEST(DownloadRequestReader, Rejections) {
 TEST(DownloadPayloads, WrittenCompactInKeyOrder) {
     DownloadProgress p{"dl-1",      45.3F,   "2.10MiB/s",   "45.3%",
                        "120.50MiB", "00:40", "downloading", std::nullopt};
-    EXPECT_EQ(download_progress_to_json(p),
+    EXPECT_EQ(download_progress_json_text(p),
               R"({"id":"dl-1","percent":45.3,"speed":"2.10MiB/s","downloaded_bytes":"45.3%",)"
               R"("total_bytes":"120.50MiB","eta":"00:40","status":"downloading","message":null})");
     p.percent = -1.0F;
     p.message = "🔴 CANLI YAYIN KAYDEDİLİYOR";
-    EXPECT_EQ(download_progress_to_json(p),
+    EXPECT_EQ(download_progress_json_text(p),
               R"({"id":"dl-1","percent":-1.0,"speed":"2.10MiB/s","downloaded_bytes":"45.3%",)"
               R"("total_bytes":"120.50MiB","eta":"00:40","status":"downloading",)"
               R"("message":"🔴 CANLI YAYIN KAYDEDİLİYOR"})");
-    EXPECT_EQ(log_message_to_json({"dl-1", "warn", "ş \"q\""}),
+    EXPECT_EQ(log_message_json_text({"dl-1", "warn", "ş \"q\""}),
               R"({"id":"dl-1","level":"warn","text":"ş \"q\""})");
 }
 

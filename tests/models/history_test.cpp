@@ -11,9 +11,9 @@ const HistoryItem kSecond{"dl-2", "02.05.2026 09:00", "Şarkı", "https://x.test
                           "",     "completed"};
 
 TEST(HistoryWriters, PrettyAndCompactFormsAreByteExact) {
-    EXPECT_EQ(history_to_pretty_json({}), "[]");
-    EXPECT_EQ(history_to_compact_json({}), "[]");
-    EXPECT_EQ(history_to_pretty_json({kFirst, kSecond}), R"j([
+    EXPECT_EQ(history_pretty_json_text({}), "[]");
+    EXPECT_EQ(history_compact_json_text({}), "[]");
+    EXPECT_EQ(history_pretty_json_text({kFirst, kSecond}), R"j([
   {
     "id": "dl-1",
     "date": "01.05.2026 14:03",
@@ -35,17 +35,17 @@ TEST(HistoryWriters, PrettyAndCompactFormsAreByteExact) {
     "status": "completed"
   }
 ])j");
-    EXPECT_EQ(history_to_compact_json({kSecond}),
+    EXPECT_EQ(history_compact_json_text({kSecond}),
               R"j([{"id":"dl-2","date":"02.05.2026 09:00","title":"Şarkı",)j"
               R"j("url":"https://x.test/b","format":"mp3","size":"—","file_path":"",)j"
               R"j("status":"completed"}])j");
     EXPECT_EQ(history_item_to_json(kSecond).dump(-1, ' ', false),
-              history_to_compact_json({kSecond}).substr(
-                  1, history_to_compact_json({kSecond}).size() - 2));
+              history_compact_json_text({kSecond}).substr(
+                  1, history_compact_json_text({kSecond}).size() - 2));
 }
 
 TEST(HistoryReader, RoundTripsAndAcceptsArrayFormAndExtraMembers) {
-    const auto read = history_from_text(history_to_pretty_json({kFirst, kSecond}));
+    const auto read = history_from_text(history_pretty_json_text({kFirst, kSecond}));
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, (std::vector<HistoryItem>{kFirst, kSecond}));
 

@@ -37,7 +37,7 @@ TEST_F(ConfigServiceTest, FirstStartCreatesTheDefaultsFile) {
     ASSERT_TRUE(config) << config.error().display();
     EXPECT_EQ(*config, AppConfig::defaults());
     EXPECT_EQ(config->download_dir, "/srv/indirilenler");
-    EXPECT_EQ(read_file(config_file()), config_to_pretty_json(AppConfig::defaults()));
+    EXPECT_EQ(read_file(config_file()), config_pretty_json_text(AppConfig::defaults()));
     EXPECT_TRUE(fs::is_directory(data_dir() / "bin"));
     EXPECT_FALSE(fs::exists(data_dir() / "logs" / "vantrel.log")) << "nothing is logged";
 }
@@ -45,7 +45,7 @@ TEST_F(ConfigServiceTest, FirstStartCreatesTheDefaultsFile) {
 TEST_F(ConfigServiceTest, DamagedFileIsBackedUpAndReplacedByTheDefaults) {
     AppConfig mine = AppConfig::defaults();
     mine.theme = "light";
-    std::string without_proxy = config_to_pretty_json(mine);
+    std::string without_proxy = config_pretty_json_text(mine);
     without_proxy.erase(without_proxy.find("  \"proxy\""),
                         without_proxy.find('\n', without_proxy.find("  \"proxy\"")) -
                             without_proxy.find("  \"proxy\"") + 1);
@@ -61,7 +61,7 @@ TEST_F(ConfigServiceTest, DamagedFileIsBackedUpAndReplacedByTheDefaults) {
         {"array of 18", "[\"a\",\"b\"]", "invalid length 2"},
         {"fragments as text", "{\"concurrent_fragments\":\"4\"}", "expected u32"},
         {"not UTF-8", "{\"theme\": \"\xFF\"}", "stream did not contain valid UTF-8"},
-        {"text after a NUL byte", config_to_pretty_json(mine) + std::string(1, '\0') + "lost",
+        {"text after a NUL byte", config_pretty_json_text(mine) + std::string(1, '\0') + "lost",
          "NUL byte in the text at line 22 column 2"},
     };
     for (const Case& c : cases) {
@@ -72,7 +72,7 @@ TEST_F(ConfigServiceTest, DamagedFileIsBackedUpAndReplacedByTheDefaults) {
         auto config = load_config();
         ASSERT_TRUE(config) << config.error().display();
         EXPECT_EQ(*config, AppConfig::defaults());
-        EXPECT_EQ(read_file(config_file()), config_to_pretty_json(AppConfig::defaults()));
+        EXPECT_EQ(read_file(config_file()), config_pretty_json_text(AppConfig::defaults()));
 
         const std::string log = log_text();
         const std::regex line(
@@ -94,7 +94,7 @@ TEST_F(ConfigServiceTest, AcceptedFilesAreNotRewrittenAtLoad) {
     AppConfig mine = AppConfig::defaults();
     mine.proxy = "http://127.0.0.1:1";
     mine.auto_update_on_startup = false;
-    std::string text = config_to_pretty_json(mine);
+    std::string text = config_pretty_json_text(mine);
     // Without auto_update_on_startup, and with a member the reader skips.
     text.replace(text.find(",\n  \"auto_update_on_startup\""), std::string::npos,
                  ",\n  \"later\": 1\n}");
@@ -108,7 +108,7 @@ TEST_F(ConfigServiceTest, AcceptedFilesAreNotRewrittenAtLoad) {
     EXPECT_TRUE(backups().empty());
 
     ASSERT_TRUE(save_config(*config));
-    EXPECT_EQ(read_file(config_file()), config_to_pretty_json(*config));
+    EXPECT_EQ(read_file(config_file()), config_pretty_json_text(*config));
 }
 
 TEST_F(ConfigServiceTest, FailedRenameKeepsTheOldFileAndLeavesTheTemporary) {
@@ -117,7 +117,7 @@ TEST_F(ConfigServiceTest, FailedRenameKeepsTheOldFileAndLeavesTheTemporary) {
     auto saved = save_config(AppConfig::defaults());
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().kind(), AppError::Kind::Io);
-    EXPECT_EQ(read_file(data_dir() / "config.tmp"), config_to_pretty_json(AppConfig::defaults()));
+    EXPECT_EQ(read_file(data_dir() / "config.tmp"), config_pretty_json_text(AppConfig::defaults()));
     EXPECT_TRUE(fs::is_directory(config_file()));
 }
 

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "services/config_service.hpp"
+#include "services/data_file.hpp"
 #include "services/history_service.hpp"
-#include "services/json_file.hpp"
 #include "services/logger_service.hpp"
 #include "support/temp_data_dir.hpp"
 #include "util/local_time.hpp"
@@ -109,12 +109,12 @@ TEST_F(DataFiles, OnlyRegularFilesAreReadOrAppendedTo) {
 
 TEST_F(DataFiles, AFileFarLargerThanAnyRealOneIsNotRead) {
     { std::ofstream(data_dir() / "history.json"); }
-    fs::resize_file(data_dir() / "history.json", json_file::kMaxDataFileBytes + 1);
+    fs::resize_file(data_dir() / "history.json", data_file::kMaxDataFileBytes + 1);
     auto history = load_history();
     ASSERT_FALSE(history);
     EXPECT_EQ(history.error().kind(), AppError::Kind::Io);
     EXPECT_THAT(history.error().message(), HasSubstr("history.json çok büyük"));
-    EXPECT_EQ(fs::file_size(data_dir() / "history.json"), json_file::kMaxDataFileBytes + 1);
+    EXPECT_EQ(fs::file_size(data_dir() / "history.json"), data_file::kMaxDataFileBytes + 1);
 }
 
 // What a save asks of the system, traced in a child run of this test binary: the temporary

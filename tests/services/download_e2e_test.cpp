@@ -16,6 +16,7 @@
 
 #include "platform/child_process.hpp"
 #include "services/downloader_service.hpp"
+#include "support/eventually.hpp"
 #include "support/live_hls_server.hpp"
 #include "support/process_state.hpp"
 #include "support/recording_emitter.hpp"
@@ -28,41 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-// The start time of a process (field 22 of /proc/<pid>/stat), empty when it has gone: with
-// the pid it names one process even after the pid has been reused by another.
-std::string start_time(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) {
-        return {};
-    }
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-    }
-    return field;
-}
+using testing::process_name;
+using testing::start_time;
 
 // Waits until the process that had `started` as its start time no longer runs.
-bool wait_until_ended(pid_t pid, const std::string& started, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (testing::process_running(pid) && start_time(pid) == started) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-std::string process_name(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(in, name);
-    return name;
+bool wait_until_ended(pid_t pid, std::optional<uint64_t> started, std::chrono::milliseconds limit) {
+    return testing::eventually(
+        [&] { return !testing::process_running(pid) || start_time(pid) != started; }, limit);
 }
 
 class RealDownload : public testing::TempDataDir {
@@ -114,8 +87,8 @@ class RealDownload : public testing::TempDataDir {
     }
 
     // The registered yt-dlp and its descendants as they are now, with their start times.
-    std::map<pid_t, std::string> tree() const {
-        std::map<pid_t, std::string> pids;
+    std::map<pid_t, std::optional<uint64_t>> tree() const {
+        std::map<pid_t, std::optional<uint64_t>> pids;
         std::optional<uint32_t> pid;
         {
             std::lock_guard lock(registry_->mutex);
@@ -132,16 +105,10 @@ class RealDownload : public testing::TempDataDir {
         return pids;
     }
 
-    // Waits (up to two minutes, for a loaded machine) for `ready`, checking it every 50 ms.
+    // Waits (up to two minutes, for a loaded machine) for `ready`.
     template <class Ready>
     static bool wait_for(Ready ready) {
-        for (int i = 0; i < 2400; ++i) {
-            if (ready()) {
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        return testing::eventually(ready, 2min);
     }
 
     std::vector<std::string> listing() const {
@@ -156,7 +123,7 @@ class RealDownload : public testing::TempDataDir {
     // Cancels, waits for the answer and checks that the cancellation ended every process the
     // download had and wrote its log line.
     void cancel_and_check(std::future<Result<void>>& running,
-                          const std::map<pid_t, std::string>& pids) {
+                          const std::map<pid_t, std::optional<uint64_t>>& pids) {
         ASSERT_FALSE(pids.empty());
         ASSERT_TRUE(cancel_download(*registry_, "dl-e2e"));
         auto result = running.get();
@@ -243,26 +210,17 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
     auto running = std::async(std::launch::async,
                               [&] { return execute_download(events_, r, config_, registry_); });
 
-    std::set<pid_t> tree;
-    bool ffmpeg_seen = false;
-    for (int i = 0; i < 600 && !ffmpeg_seen; ++i) {
-        std::this_thread::sleep_for(50ms);
-        std::optional<uint32_t> pid;
-        {
-            std::lock_guard lock(registry_->mutex);
-            if (auto it = registry_->entries.find("dl-e2e"); it != registry_->entries.end()) {
-                pid = it->second.pid;
+    std::set<pid_t> seen;
+    const bool ffmpeg_seen = testing::eventually(
+        [&] {
+            bool ffmpeg = false;
+            for (const auto& [pid, started] : tree()) {
+                seen.insert(pid);
+                ffmpeg = ffmpeg || process_name(pid) == "ffmpeg";
             }
-        }
-        if (!pid) {
-            continue;
-        }
-        tree.insert(static_cast<pid_t>(*pid));
-        for (pid_t d : platform::find_descendants(static_cast<pid_t>(*pid))) {
-            tree.insert(d);
-            ffmpeg_seen = ffmpeg_seen || process_name(d) == "ffmpeg";
-        }
-    }
+            return ffmpeg;
+        },
+        30s);
     ASSERT_TRUE(ffmpeg_seen) << console_text();
 
     ASSERT_TRUE(cancel_download(*registry_, "dl-e2e"));
@@ -270,7 +228,7 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
     EXPECT_EQ(progress("cancelled").size(), 1u);
-    for (pid_t pid : tree) {
+    for (pid_t pid : seen) {
         EXPECT_TRUE(testing::wait_until_gone(pid, 2s)) << pid << " " << process_name(pid);
     }
 }
@@ -297,7 +255,7 @@ TEST_F(RealDownload, CancellingRemovesTheDownloadsPartialFiles) {
         auto running = std::async(std::launch::async, [&] {
             return execute_download(events_, request(server.url(c.file)), config_, registry_);
         });
-        std::map<pid_t, std::string> pids;
+        std::map<pid_t, std::optional<uint64_t>> pids;
         ASSERT_TRUE(wait_for([&] {
             const std::string text = console_text();
             size_t seen = 0;
@@ -330,7 +288,7 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
         auto running = std::async(std::launch::async, [&] {
             return execute_download(events_, request(stream.url()), config_, registry_);
         });
-        std::map<pid_t, std::string> pids;
+        std::map<pid_t, std::optional<uint64_t>> pids;
         bool ffmpeg = false;
         ASSERT_TRUE(wait_for([&] {
             pids = tree();

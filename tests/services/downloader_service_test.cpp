@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/eventually.hpp"
 #include "support/process_state.hpp"
 #include "support/recording_emitter.hpp"
 #include "support/temp_data_dir.hpp"
@@ -65,29 +66,19 @@ class Downloader : public testing::TempDataDir {
 
     // The pid of the registered download, once yt-dlp has started.
     std::optional<uint32_t> wait_for_pid(const std::string& id) {
-        for (int i = 0; i < 500; ++i) {
-            {
-                std::lock_guard lock(registry_->mutex);
-                auto it = registry_->entries.find(id);
-                if (it != registry_->entries.end() && it->second.pid) {
-                    return it->second.pid;
-                }
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return std::nullopt;
+        std::optional<uint32_t> pid;
+        (void)testing::eventually([&] {
+            std::lock_guard lock(registry_->mutex);
+            auto it = registry_->entries.find(id);
+            pid = it != registry_->entries.end() ? it->second.pid : std::nullopt;
+            return pid.has_value();
+        });
+        return pid;
     }
 
     bool wait_for_log_line(const std::string& text) {
-        for (int i = 0; i < 500; ++i) {
-            for (const auto& e : events_.named("download-log")) {
-                if (json::parse(e.payload)["text"] == text) {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return events_.wait_for("download-log",
+                                [&](const json& payload) { return payload["text"] == text; });
     }
 
     bool registered(const std::string& id) {

@@ -53,7 +53,7 @@ TEST_F(HistoryServiceTest, AddPutsNewestFirstAndKeeps200) {
     ASSERT_TRUE(add_history_item(item("a")));
     ASSERT_TRUE(add_history_item(item("b")));
     EXPECT_EQ(ids(), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(file_text(), history_to_pretty_json({item("b"), item("a")}));
+    EXPECT_EQ(file_text(), history_pretty_json_text({item("b"), item("a")}));
 
     struct Case {
         size_t before;
@@ -61,7 +61,7 @@ TEST_F(HistoryServiceTest, AddPutsNewestFirstAndKeeps200) {
     };
     for (const Case c : {Case{199, 200}, Case{200, 200}, Case{250, 200}}) {
         SCOPED_TRACE(c.before);
-        write_file(history_file(), history_to_pretty_json(items(c.before)));
+        write_file(history_file(), history_pretty_json_text(items(c.before)));
         ASSERT_EQ(load_history()->size(), c.before) << "a long file is used whole";
         ASSERT_TRUE(add_history_item(item("new")));
         const auto list = *load_history();
@@ -75,12 +75,12 @@ TEST_F(HistoryServiceTest, AddPutsNewestFirstAndKeeps200) {
 TEST_F(HistoryServiceTest, RemoveDropsEveryExactMatchAndAlwaysSaves) {
     const std::vector<HistoryItem> start = {item("x"), item("Y"), item("x"), item("z")};
     // Written compact: a removal rewrites the file pretty even when nothing matched.
-    write_file(history_file(), history_to_compact_json(start));
+    write_file(history_file(), history_compact_json_text(start));
     for (std::string_view id : {"X", " x", "x ", "y", ""}) {
         ASSERT_TRUE(remove_history_item(id));
         EXPECT_EQ(*load_history(), start) << id;
     }
-    EXPECT_EQ(file_text(), history_to_pretty_json(start));
+    EXPECT_EQ(file_text(), history_pretty_json_text(start));
     ASSERT_TRUE(remove_history_item("x"));
     EXPECT_EQ(ids(), (std::vector<std::string>{"Y", "z"}));
 }
@@ -88,7 +88,7 @@ TEST_F(HistoryServiceTest, RemoveDropsEveryExactMatchAndAlwaysSaves) {
 TEST_F(HistoryServiceTest, ClearAndRemoveCreateTheFileAsEmptyArray) {
     ASSERT_TRUE(remove_history_item("none"));
     EXPECT_EQ(file_text(), "[]");
-    write_file(history_file(), history_to_pretty_json(items(3)));
+    write_file(history_file(), history_pretty_json_text(items(3)));
     ASSERT_TRUE(clear_history());
     EXPECT_EQ(file_text(), "[]");
     EXPECT_TRUE(load_history()->empty());
@@ -144,7 +144,7 @@ TEST_F(HistoryServiceTest, FailedRenameLeavesTheTemporaryFile) {
 TEST_F(HistoryServiceTest, ConcurrentChangesLoseNothing) {
     // Two downloads finishing together must both be recorded; here 150 finish at once while
     // entries are removed.
-    write_file(history_file(), history_to_pretty_json(items(20, "gone-")));
+    write_file(history_file(), history_pretty_json_text(items(20, "gone-")));
     std::vector<std::thread> threads;
     for (int t = 0; t < 150; ++t) {
         threads.emplace_back([t] { ASSERT_TRUE(add_history_item(item("n" + std::to_string(t)))); });

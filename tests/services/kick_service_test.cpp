@@ -80,7 +80,7 @@ class KickApiTest : public ::testing::Test {
     json discover(const std::string& input, std::chrono::milliseconds timeout = 5s) {
         const auto response = discover_kick_channel(input, base(), timeout);
         EXPECT_TRUE(response.has_value()) << response.error().display();
-        return json::parse(compact_json(kick_discovery_to_json(*response)));
+        return json::parse(compact_json_text(kick_discovery_to_json(*response)));
     }
 
   private:
@@ -101,7 +101,7 @@ TEST_F(KickApiTest, FailedRequestsStillGiveASuccessWithEmptyParts) {
 
     const auto response = discover_kick_channel("  https://kick.com/xqc  ", base(), 5s);
     ASSERT_TRUE(response.has_value());
-    EXPECT_EQ(compact_json(kick_discovery_to_json(*response)),
+    EXPECT_EQ(compact_json_text(kick_discovery_to_json(*response)),
               R"({"channel":null,"vods":[],"clips":[]})");
 
     // Three requests, in order, each with exactly the browser headers.
@@ -177,7 +177,7 @@ TEST_F(KickApiTest, ChannelFieldsOfTheWrongShapeAreNull) {
         const auto response = discover_kick_channel("xqc", base(), 5s);
         ASSERT_TRUE(response.has_value());
         ASSERT_TRUE(response->channel.has_value()) << c.body;
-        EXPECT_EQ(compact_json(kick_channel_to_json(*response->channel)), c.channel) << c.body;
+        EXPECT_EQ(compact_json_text(kick_channel_to_json(*response->channel)), c.channel) << c.body;
     }
 }
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <limits>
-
 #include "services/kick_service.hpp"
 
 namespace vantrel {
@@ -70,22 +67,6 @@ TEST(KickSlug, RejectsInputWithoutAChannel) {
         ASSERT_FALSE(slug.has_value()) << c.input << " gave " << *slug;
         EXPECT_EQ(slug.error().kind(), AppError::Kind::InvalidInput);
         EXPECT_EQ(slug.error().display(), c.error) << c.input;
-    }
-}
-
-TEST(KickFormatSeconds, SwitchesToHoursAtOneHour) {
-    struct Case {
-        uint64_t seconds;
-        std::string text;
-    };
-    const Case cases[] = {
-        {0, "00:00"},          {59, "00:59"},
-        {75, "01:15"},         {3599, "59:59"},
-        {3600, "01:00:00"},    {5400, "01:30:00"},
-        {360000, "100:00:00"}, {std::numeric_limits<uint64_t>::max(), "5124095576030431:00:15"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(format_seconds(c.seconds), c.text) << c.seconds;
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.hpp"
+
 namespace vantrel {
 namespace {
 
@@ -20,11 +22,9 @@ TEST(LineQueue, FullQueueHoldsTheReaderBackAndLosesNothing) {
         }
         queue.producer_done();
     });
-    for (int i = 0; i < 500 && pushed.load() < 4; ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(pushed.load(), 4);  // back-pressure: the fifth line waits
+    ASSERT_TRUE(testing::eventually([&] { return pushed.load() >= 4; }));
+    std::this_thread::sleep_for(50ms);  // time for a fifth push, which must not come
+    EXPECT_EQ(pushed.load(), 4);        // back-pressure: the fifth line waits
 
     std::string line;
     for (int i = 0; i < 100; ++i) {

@@ -86,11 +86,11 @@ TEST(MetadataFields, PlaylistsAndFieldTypes) {
 TEST(MetadataFields, WrittenAsOneCompactObject) {
     const MediaMetadata m =
         from(R"({"title":"Klip","uploader":"K","duration":212,"formats":[{"height":720}]})");
-    EXPECT_EQ(media_metadata_to_json(m),
+    EXPECT_EQ(media_metadata_json_text(m),
               R"({"url":"https://x","title":"Klip","uploader":"K","duration":"03:32",)"
               R"x("duration_seconds":212.0,"thumbnail":"","resolutions":["Best Quality (En İyi)",)x"
               R"x("720p (HD)"],"is_playlist":false,"playlist_count":null})x");
-    EXPECT_THAT(media_metadata_to_json(from(R"({"entries":[1]})")),
+    EXPECT_THAT(media_metadata_json_text(from(R"({"entries":[1]})")),
                 ::testing::EndsWith(R"("duration_seconds":null,"thumbnail":"",)"
                                     R"x("resolutions":["Best Quality (En İyi)"],)x"
                                     R"("is_playlist":true,"playlist_count":1})"));

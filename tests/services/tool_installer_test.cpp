@@ -15,6 +15,7 @@
 #include "commands/dependency_commands.hpp"
 #include "services/checksum.hpp"
 #include "services/dependency_service.hpp"
+#include "services/tool_installer.hpp"
 #include "support/archive_builder.hpp"
 #include "support/loopback_server.hpp"
 #include "support/recording_emitter.hpp"
@@ -414,10 +415,7 @@ TEST_F(ToolInstaller, ASecondInstallOfTheSameToolIsRefusedWhileOneRuns) {
     auto first = std::async(std::launch::async, [&] {
         return install_ytdlp(base(), emit_install_progress(first_events, "yt-dlp"));
     });
-    for (int i = 0; i < 1000 && first_events.events().empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_FALSE(first_events.events().empty());
+    ASSERT_TRUE(first_events.wait_for("dep-install-progress", [](const auto&) { return true; }));
 
     auto [refused, refused_events] = install(install_ytdlp, "yt-dlp");
     ASSERT_FALSE(refused);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.hpp"
+
 namespace vantrel::shell {
 namespace {
 
@@ -56,11 +58,11 @@ TEST(LocalInstance, ALaterStartHandsItsArgumentsToTheHolderAndLeaves) {
             unused);
         done = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
+    // The first instance answers from its main loop, which this thread turns between checks.
+    (void)testing::eventually([&] {
         g_main_context_iteration(nullptr, FALSE);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return done.load();
+    });
     second.join();
     EXPECT_EQ(second_role, LocalInstance::Role::HandedOver);
     ASSERT_EQ(received.size(), 1u);

@@ -41,7 +41,7 @@ void PageTest::write_settings(const std::function<void(AppConfig&)>& edit) {
         edit(config);
     }
     std::filesystem::create_directories(data_dir());
-    write_file(data_dir() / "config.json", config_to_pretty_json(config));
+    write_file(data_dir() / "config.json", config_pretty_json_text(config));
 }
 
 std::string PageTest::page_text(WindowDriver& window) {

@@ -1,7 +1,6 @@
 // The playlist and batch tabs on the real program: real yt-dlp and ffmpeg download media served
 // on 127.0.0.1, driven through the page as a user would.
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,32 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
-
-// Running processes whose command line mentions `needle` (the media server's address): yt-dlp
-// and any ffmpeg it started for the download.
-std::vector<pid_t> processes_mentioning(const std::string& needle) {
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::string cmdline(std::istreambuf_iterator<char>(in), {});
-        const pid_t pid = std::stoi(name);
-        if (pid != getpid() && cmdline.find(needle) != std::string::npos && process_running(pid)) {
-            found.push_back(pid);
-        }
-    }
-    return found;
-}
-
-std::string process_name(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(in, name);
-    return name;
-}
 
 std::vector<std::string> files_in(const fs::path& folder) {
     std::vector<std::string> names;

@@ -139,7 +139,7 @@ TEST_F(SettingsWindowTest, SavesResetsAfterTheQuestionAndCopiesTheReport) {
     ASSERT_TRUE(wait_for_toast(*window, "Tüm ayarlar varsayılana sıfırlandı"));
     saved = json::parse(read_file(data_dir() / "config.json"));
     EXPECT_EQ(saved["speed_limit"], "");
-    EXPECT_EQ(saved, json::parse(config_to_pretty_json(AppConfig::defaults())));
+    EXPECT_EQ(saved, json::parse(config_pretty_json_text(AppConfig::defaults())));
     // The working copy follows the reset.
     EXPECT_TRUE(eventually([&] {
         return window->execute(

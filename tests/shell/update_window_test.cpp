@@ -33,7 +33,7 @@ class UpdateWindowTest : public TempDataDir {
         AppConfig config = AppConfig::defaults();
         config.auto_update_on_startup = false;
         fs::create_directories(data_dir());
-        write_file(data_dir() / "config.json", config_to_pretty_json(config));
+        write_file(data_dir() / "config.json", config_pretty_json_text(config));
         program_ = root() / "app" / "vantrel";
         const SignedRelease release =
             prepare_signed_release(VANTREL_TEST_BUILD, program_, root(), "maker");

@@ -89,21 +89,13 @@ pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, st
 }
 
 std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (true) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            if (WIFEXITED(status)) {
-                return WEXITSTATUS(status);
-            }
-            return std::nullopt;
-        }
-        if (done < 0 || Clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = 0;
+    pid_t done = 0;
+    (void)eventually([&] { return (done = waitpid(pid, &status, WNOHANG)) != 0; }, timeout);
+    if (done == pid && WIFEXITED(status)) {
+        return WEXITSTATUS(status);
     }
+    return std::nullopt;
 }
 
 nlohmann::json start_download_message(const std::string& id, const std::filesystem::path& folder) {
@@ -117,17 +109,6 @@ nlohmann::json start_download_message(const std::string& id, const std::filesyst
                 {"format", "mp4"},
                 {"quality", "best"},
                 {"download_dir", folder.string()}}}}}};
-}
-
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!check()) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 WindowDriver::WindowDriver(const std::filesystem::path& run_dir,

@@ -13,6 +13,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "support/eventually.hpp"
+
 namespace vantrel::testing {
 
 using Clock = std::chrono::steady_clock;
@@ -29,10 +31,6 @@ std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout);
 // The bridge message that starts download `id` of a stand-in address (whatever yt-dlp the data
 // folder's bin holds answers it) into `folder`.
 nlohmann::json start_download_message(const std::string& id, const std::filesystem::path& folder);
-
-// Polls `check` until it holds or `timeout` passes.
-bool eventually(const std::function<bool()>& check,
-                std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The real program under WebKitWebDriver: the driver starts it (through record-exit, so the
 // test learns its exit status) and takes over its one window, so scripts run in the page.

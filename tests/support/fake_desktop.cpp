@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/eventually.hpp"
+
 namespace vantrel::testing {
 
 namespace fs = std::filesystem;
@@ -72,12 +74,8 @@ std::vector<std::vector<std::string>> FakeDesktop::calls(const std::string& prog
 
 std::vector<std::vector<std::string>> FakeDesktop::wait_for_calls(
     const std::string& program, size_t count, std::chrono::milliseconds limit) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    auto seen = calls(program);
-    while (seen.size() < count && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        seen = calls(program);
-    }
+    std::vector<std::vector<std::string>> seen;
+    (void)eventually([&] { return (seen = calls(program)).size() >= count; }, limit);
     return seen;
 }
 

@@ -8,28 +8,30 @@
 #include <string>
 #include <thread>
 
+#include "platform/process_stat.hpp"
+#include "support/eventually.hpp"
+
 namespace vantrel::testing {
 
 bool process_running(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) {
-        return false;
-    }
-    // The command name sits in parentheses and may itself hold ") "; the state follows the last.
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+    const auto stat = platform::read_process_stat(pid);
+    return stat && stat->state != 'Z';
+}
+
+std::optional<uint64_t> start_time(pid_t pid) {
+    const auto stat = platform::read_process_stat(pid);
+    return stat ? std::optional(stat->start_time) : std::nullopt;
+}
+
+std::string process_name(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
 }
 
 bool wait_until_gone(pid_t pid, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (process_running(pid)) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return eventually([pid] { return !process_running(pid); }, limit);
 }
 
 std::vector<pid_t> processes_mentioning(const std::string& needle) {

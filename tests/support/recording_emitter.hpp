@@ -1,8 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "events.hpp"
 
@@ -17,8 +22,25 @@ class RecordingEmitter : public EventEmitter {
     };
 
     void emit(std::string_view event, std::string payload_json) override {
-        std::lock_guard lock(mutex_);
-        events_.push_back({std::string(event), std::move(payload_json)});
+        {
+            std::lock_guard lock(mutex_);
+            events_.push_back({std::string(event), std::move(payload_json)});
+        }
+        recorded_.notify_all();
+    }
+
+    // Waits until an event `name` has been recorded whose parsed payload satisfies `matches`;
+    // false when none has after `limit`. `matches` runs with the recording locked: it must not
+    // call this emitter.
+    template <class Predicate>
+    bool wait_for(std::string_view name, Predicate&& matches,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        std::unique_lock lock(mutex_);
+        return recorded_.wait_for(lock, limit, [&] {
+            return std::ranges::any_of(events_, [&](const Event& e) {
+                return e.name == name && matches(nlohmann::json::parse(e.payload));
+            });
+        });
     }
 
     std::vector<Event> events() const {
@@ -44,6 +66,7 @@ class RecordingEmitter : public EventEmitter {
 
   private:
     mutable std::mutex mutex_;
+    std::condition_variable recorded_;
     std::vector<Event> events_;
 };
 

@@ -19,7 +19,7 @@ TEST(JsonString, WritesStringsAsTheJsonWriterDoes) {
     for (const std::string& s : cases) {
         std::string out;
         append_json_string(out, s);
-        EXPECT_EQ(out, compact_json(nlohmann::ordered_json(s))) << s;
+        EXPECT_EQ(out, compact_json_text(nlohmann::ordered_json(s))) << s;
     }
     std::string out;
     append_json_string(out, "bad \xff byte");

@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "command_table.hpp"
 
 #include <exception>
 #include <future>

@@ -6,11 +6,13 @@
 
 #include "error.hpp"
 
-// The file handling shared by the settings and history stores.
-namespace vantrel::json_file {
+// The settings and history files: read with a size bound, replaced atomically (written aside,
+// flushed, renamed over the old one), and a damaged one copied aside before defaults take its
+// place. The content is the caller's: the stores read and write the JSON themselves.
+namespace vantrel::data_file {
 
 // `name` in the data folder, after creating the data folder and its subfolders.
-Result<std::filesystem::path> data_file(std::string_view name);
+Result<std::filesystem::path> path_of(std::string_view name);
 
 // Far above the largest real settings or history file (200 entries), far below what would
 // strain memory.
@@ -36,4 +38,4 @@ Result<void> replace(const std::filesystem::path& target, std::string_view conte
 bool set_aside_damaged(const std::filesystem::path& file, std::string_view bytes,
                        std::string_view category, std::string_view reader_error);
 
-}  // namespace vantrel::json_file
+}  // namespace vantrel::data_file

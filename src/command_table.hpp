@@ -36,9 +36,4 @@ class CommandTable {
     WorkerPool pool_;  // last: its destructor waits for running calls
 };
 
-// The exit sweep, run by the shell on the exit request and again on exit: logs the shut-down,
-// then ends the process tree of every running download (entries without a pid are skipped).
-// The map is left as it is: each download's driver removes its own entry. A null state only logs.
-void run_exit_sweep(AppState* state);
-
 }  // namespace vantrel

@@ -1,4 +1,4 @@
-#include "services/json_file.hpp"
+#include "services/data_file.hpp"
 
 #include <unistd.h>
 
@@ -9,11 +9,11 @@
 #include "services/paths.hpp"
 #include "util/local_time.hpp"
 
-namespace vantrel::json_file {
+namespace vantrel::data_file {
 
 namespace fs = std::filesystem;
 
-Result<fs::path> data_file(std::string_view name) {
+Result<fs::path> path_of(std::string_view name) {
     if (auto dirs = ensure_dirs(); !dirs) {
         return fail(dirs.error());
     }
@@ -57,4 +57,4 @@ bool set_aside_damaged(const fs::path& file, std::string_view bytes, std::string
     return true;
 }
 
-}  // namespace vantrel::json_file
+}  // namespace vantrel::data_file
