@@ -141,7 +141,7 @@ std::filesystem::path make_data_folder(const std::filesystem::path& root, const 
     std::filesystem::create_directories(root / "downloads");
     vantrel::AppConfig config = vantrel::AppConfig::defaults();
     config.download_dir = (root / "downloads").string();
-    std::ofstream(data / "config.json") << vantrel::config_to_pretty_json(config);
+    std::ofstream(data / "config.json") << vantrel::config_pretty_json_text(config);
     if (!history.is_null()) {
         std::ofstream(data / "history.json") << history.dump(2);
     }
