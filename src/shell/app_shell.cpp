@@ -40,6 +40,7 @@ constexpr const char* kWindowCss = "window { background-color: #111519; }";
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 96, 128};
 
 GdkPixbuf* load_icon(const context::AssetTable& assets) {
+    // The large logo (512 x 512); the title bar's small one would blur at 128.
     const context::EmbeddedAsset* logo = assets.find("/logo.png");
     if (logo == nullptr) {
         return nullptr;

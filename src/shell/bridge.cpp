@@ -97,8 +97,8 @@ void Bridge::invoke(const json& message, const ReplyPtr& reply) {
     }
     const json* args = member(message, "args");
     json call_args = args != nullptr && !args->is_null() ? *args : json::object();
-    // The answer waits for the events the command emitted before it (a download's last
-    // progress and "download-complete" come before the answer of "start_download").
+    // The answer waits for the events the page must see before it (the row that ends a
+    // download and "download-complete" come before the answer of "start_download").
     const bool known =
         commands_.dispatch(*name, std::move(call_args), [this, reply](CommandAnswer a) {
             events_.after_emitted([reply, a = std::move(a)]() mutable {

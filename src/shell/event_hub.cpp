@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "models/download.hpp"
 #include "util/json_write.hpp"
 
 namespace vantrel::shell {
@@ -11,14 +12,26 @@ namespace {
 constexpr std::string_view kProgress = "download-progress";
 constexpr std::string_view kLog = "download-log";
 
-std::string progress_id(const std::string& payload) {
+struct ProgressFacts {
+    std::string id;        // the download it reports on; "" when it names none
+    bool running = false;  // a row of a download still going on, not the row that ends it
+};
+
+ProgressFacts progress_facts(const std::string& payload) {
+    ProgressFacts facts;
     const auto value = nlohmann::json::parse(payload, nullptr, false);
-    if (value.is_object()) {
-        if (auto it = value.find("id"); it != value.end() && it->is_string()) {
-            return it->get<std::string>();
-        }
+    if (!value.is_object()) {
+        return facts;
     }
-    return {};
+    if (auto it = value.find("id"); it != value.end() && it->is_string()) {
+        facts.id = it->get<std::string>();
+    }
+    if (auto it = value.find("status"); it != value.end() && it->is_string()) {
+        const auto& status = it->get_ref<const std::string&>();
+        facts.running =
+            status == kStatusDownloading || status == kStatusProcessing || status == kStatusLive;
+    }
+    return facts;
 }
 
 }  // namespace
@@ -40,12 +53,20 @@ EventHub::~EventHub() {
 
 void EventHub::emit(std::string_view event, std::string payload_json) {
     Pending item{std::string(event), std::move(payload_json), {}, false};
+    // An answer waits for every event but the console's lines and the rows of downloads still
+    // going on: the row that ends a download, "download-complete", "dep-install-progress" ...
+    bool answers_wait = event != kLog;
     // Parsed here, on the emitting thread, so the main loop does not pay for it.
     if (event == kProgress) {
-        item.progress_id = progress_id(item.payload);
+        ProgressFacts facts = progress_facts(item.payload);
+        item.progress_id = std::move(facts.id);
+        answers_wait = !facts.running;
     }
     std::lock_guard lock(mutex_);
     const uint64_t seq = first_seq_ + pending_.size();
+    if (answers_wait) {
+        answers_wait_for_ = seq + 1;
+    }
     if (!item.progress_id.empty()) {
         auto [it, inserted] = latest_progress_.try_emplace(item.progress_id, seq);
         if (!inserted) {
@@ -66,9 +87,8 @@ void EventHub::emit(std::string_view event, std::string payload_json) {
 void EventHub::after_emitted(std::function<void()> then) {
     {
         std::lock_guard lock(mutex_);
-        const uint64_t until = first_seq_ + pending_.size();
-        if (ready_ && until > handed_over_) {
-            waiters_.emplace_back(until, std::move(then));
+        if (ready_ && answers_wait_for_ > handed_over_) {
+            waiters_.emplace_back(answers_wait_for_, std::move(then));
             return;
         }
     }

@@ -45,10 +45,17 @@ class EventHub : public EventEmitter {
 
     void emit(std::string_view event, std::string payload_json) override;
 
-    // Runs `then` (from any thread) once every event emitted before this call has reached the
-    // page, been merged away or found no listener; at once when nothing is waiting or the page
-    // is not ready. A command's answer goes this way: the core emits "download-complete" before
-    // it answers "start_download", and the page must see them in that order.
+    // Runs `then` (from any thread) once the events emitted before this call that the page
+    // must see before an answer have reached it, been merged away or found no listener; at
+    // once when none is waiting or the page is not ready. A command's answer goes this way: the
+    // core emits "download-complete" (or the row that ends a failed or cancelled download)
+    // before it answers "start_download", "dep-install-progress" before it answers
+    // "install_dependency", and the page must see them in that order.
+    //
+    // The console's lines and the progress rows of downloads still going on are not waited
+    // for: under a flood an unrelated answer would otherwise wait several frames behind them.
+    // Nothing is lost by that, since the queue keeps emission order: the events that are waited
+    // for hand over every line and row emitted before them.
     void after_emitted(std::function<void()> then);
 
     // Main thread only.
@@ -90,6 +97,7 @@ class EventHub : public EventEmitter {
     gint64 last_batch_us_ = 0;  // monotonic time of the last batch handed over
     uint64_t handed_over_ = 0;  // entries before this one have reached the page or are gone
     uint64_t in_flight_end_ = 0;
+    uint64_t answers_wait_for_ = 0;  // entries before this one hold back a new answer
     std::deque<std::pair<uint64_t, std::function<void()>>> waiters_;  // (entries before, then)
     uint64_t generation_ = 0;                                         // one per document
 

@@ -106,29 +106,33 @@ TEST(EmbeddedAssets, TableIsSortedAndHoldsThePage) {
     auto page = table.resolve("/index.html");
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find("<html"), std::string::npos);
-    auto logo = table.resolve("/logo.png");
-    ASSERT_TRUE(logo);
-    ASSERT_EQ(logo->key, "/logo.png");
-    ASSERT_GT(logo->body.size(), 26u);
-    EXPECT_EQ(logo->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    // The header chunk: 512 x 512, 8 bits per channel, RGBA (colour type 6).
-    const auto be32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) {
-            v = (v << 8) | static_cast<unsigned char>(logo->body[at + i]);
-        }
-        return v;
-    };
-    EXPECT_EQ(logo->body.substr(12, 4), "IHDR");
-    EXPECT_EQ(be32(16), 512u);
-    EXPECT_EQ(be32(20), 512u);
-    EXPECT_EQ(logo->body[24], 8);
-    EXPECT_EQ(logo->body[25], 6);
+    // The logo: 512 x 512 for the document's icon and the window icons, 56 x 56 for the title
+    // bar; 8 bits per channel, RGBA (colour type 6).
+    for (const auto& [key, size] : {std::pair{"/logo.png", 512u}, std::pair{"/logo-56.png", 56u}}) {
+        SCOPED_TRACE(key);
+        auto logo = table.resolve(key);
+        ASSERT_TRUE(logo);
+        ASSERT_EQ(logo->key, key);
+        ASSERT_GT(logo->body.size(), 26u);
+        EXPECT_EQ(logo->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        const auto be32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (size_t i = 0; i < 4; ++i) {
+                v = (v << 8) | static_cast<unsigned char>(logo->body[at + i]);
+            }
+            return v;
+        };
+        EXPECT_EQ(logo->body.substr(12, 4), "IHDR");
+        EXPECT_EQ(be32(16), size);
+        EXPECT_EQ(be32(20), size);
+        EXPECT_EQ(logo->body[24], 8);
+        EXPECT_EQ(logo->body[25], 6);
+    }
 }
 
 TEST(EmbeddedAssets, HoldsThePageItsScriptItsStylesheetAndTheLogo) {
     const auto records = embedded_assets();
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 5u);
     std::string script;
     std::string stylesheet;
     for (const EmbeddedAsset& asset : records) {
@@ -142,7 +146,8 @@ TEST(EmbeddedAssets, HoldsThePageItsScriptItsStylesheetAndTheLogo) {
     ASSERT_FALSE(stylesheet.empty());
     EXPECT_EQ(records[0].key, script < stylesheet ? script : stylesheet);
     EXPECT_EQ(records[2].key, "/index.html");
-    EXPECT_EQ(records[3].key, "/logo.png");
+    EXPECT_EQ(records[3].key, "/logo-56.png");  // the title bar's, drawn at 28 pixels
+    EXPECT_EQ(records[4].key, "/logo.png");
 
     // The document names both by their built names; each is served with its own type.
     const AssetTable table(records);

@@ -1,5 +1,7 @@
 #include "shell/event_hub.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,6 +249,81 @@ TEST_F(EventHubTest, AnAnswerWaitsForTheEventsEmittedBeforeIt) {
     EXPECT_EQ(order.back(), "unheard");
     hub_->after_emitted([&] { order.push_back("nothing waiting"); });
     EXPECT_EQ(order.back(), "nothing waiting");
+}
+
+TEST_F(EventHubTest, AnAnswerWaitsOnlyForWhatThePageMustSeeBeforeIt) {
+    struct Case {
+        const char* event;
+        const char* payload;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"download-log", R"({"id":"dl-1","level":"info","message":"x"})", false},
+        {"download-progress", R"({"id":"dl-1","percent":5,"status":"downloading"})", false},
+        {"download-progress", R"({"id":"dl-1","percent":99,"status":"processing"})", false},
+        {"download-progress", R"({"id":"dl-1","percent":0,"status":"live_recording"})", false},
+        // The row that ends a download comes before the answer of "start_download".
+        {"download-progress", R"({"id":"dl-1","percent":100,"status":"completed"})", true},
+        {"download-progress", R"({"id":"dl-1","percent":40,"status":"error"})", true},
+        {"download-progress", R"({"id":"dl-1","percent":40,"status":"cancelled"})", true},
+        {"download-progress", "{}", true},
+        {"download-complete", R"({"id":"dl-1"})", true},
+        {"dep-install-progress", R"({"tool":"yt-dlp","percent":10})", true},
+        {"update-download-progress", R"({"id":1,"event":"Finished","data":{}})", true},
+    };
+    hub_->set_ready();
+    for (const Case& c : cases) {
+        hub_->listen(c.event);
+    }
+    hold_ = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.event) + " " + c.payload);
+        // A batch the page has not run yet keeps everything after it waiting.
+        hub_->emit("download-log", R"("busy")");
+        turn();
+        ASSERT_EQ(held_.size(), 1u);
+        hub_->emit(c.event, c.payload);
+        bool answered = false;
+        hub_->after_emitted([&] { answered = true; });
+        EXPECT_EQ(answered, !c.waits);
+        // The page runs the batches; the answer follows the batch that held its event.
+        while (!held_.empty()) {
+            EXPECT_EQ(answered, !c.waits);
+            std::exchange(held_, {})[0]();
+            turn();
+        }
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(batches().back().back(),
+                  std::string(c.event) + "=" + nlohmann::json::parse(c.payload).dump());
+    }
+
+    // Under a flood of rows and lines, the row that ends the download still comes before the
+    // answer, and with it every line emitted before it.
+    hub_->emit("download-log", R"("busy")");
+    turn();
+    for (int i = 0; i < 300; ++i) {
+        hub_->emit("download-log", std::to_string(i));
+        hub_->emit("download-progress", R"({"id":"dl-2","status":"downloading"})");
+    }
+    hub_->emit("download-progress", R"({"id":"dl-2","status":"error"})");
+    hub_->emit("download-log", R"("after the end row")");
+    std::vector<std::string> seen_at_answer;
+    const size_t before = scripts_.size();
+    hub_->after_emitted([&] {
+        for (const auto& batch : batches()) {
+            seen_at_answer.insert(seen_at_answer.end(), batch.begin(), batch.end());
+        }
+    });
+    while (seen_at_answer.empty() && !held_.empty()) {
+        std::exchange(held_, {})[0]();
+        turn();
+    }
+    ASSERT_GT(scripts_.size(), before);
+    const auto end_row = std::ranges::find(
+        seen_at_answer, std::string(R"(download-progress={"id":"dl-2","status":"error"})"));
+    ASSERT_NE(end_row, seen_at_answer.end());
+    ASSERT_NE(end_row, seen_at_answer.begin());
+    EXPECT_EQ(*std::prev(end_row), "download-log=299");
 }
 
 }  // namespace

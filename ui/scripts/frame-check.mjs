@@ -57,10 +57,10 @@ function listFiles(dir, prefix = '') {
   );
 }
 
-await check('the build emits the page, one script, one stylesheet and the logo', () => {
+await check('the build emits the page, one script, one stylesheet and the logo at two sizes', () => {
   const files = listFiles(outDir).sort();
-  assert.equal(files.length, 4, files.join(', '));
-  assert.ok(files.includes('index.html') && files.includes('logo.png'), files.join(', '));
+  assert.equal(files.length, 5, files.join(', '));
+  assert.ok(['index.html', 'logo.png', 'logo-56.png'].every((f) => files.includes(f)), files.join(', '));
   assert.equal(files.filter((f) => /^assets\/[^/]+\.js$/.test(f)).length, 1, files.join(', '));
   assert.equal(files.filter((f) => /^assets\/[^/]+\.css$/.test(f)).length, 1, files.join(', '));
   const html = readFileSync(join(outDir, 'index.html'), 'utf8');
@@ -70,13 +70,15 @@ await check('the build emits the page, one script, one stylesheet and the logo',
   assert.match(html, /<link rel="icon" type="image\/png" href="\/logo.png" \/>/);
 });
 
-await check('the logo is a 512 x 512 RGBA PNG with 8 bits per channel', () => {
-  const png = readFileSync(join(outDir, 'logo.png'));
-  assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG');
-  assert.equal(png.readUInt32BE(16), 512);
-  assert.equal(png.readUInt32BE(20), 512);
-  assert.equal(png[24], 8); // bit depth
-  assert.equal(png[25], 6); // colour type: RGBA
+await check('the logos are RGBA PNGs with 8 bits per channel: 512 x 512, and 56 x 56 for the title bar', () => {
+  for (const [name, size] of [['logo.png', 512], ['logo-56.png', 56]]) {
+    const png = readFileSync(join(outDir, name));
+    assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG', name);
+    assert.equal(png.readUInt32BE(16), size, name);
+    assert.equal(png.readUInt32BE(20), size, name);
+    assert.equal(png[24], 8, name); // bit depth
+    assert.equal(png[25], 6, name); // colour type: RGBA
+  }
 });
 
 // ---- loopback server with the shell's fallback rules ------------------------
@@ -237,7 +239,7 @@ try {
     assert.equal(await header.locator(':scope > nav.app-no-drag').count(), 1);
     assert.equal(await header.locator('.app-no-drag', { has: page.getByTitle('Kapat') }).count(), 1);
     const logo = header.getByAltText('Vantrel Logo');
-    await page.waitForFunction(() => document.querySelector('img[alt="Vantrel Logo"]').naturalWidth === 512);
+    await page.waitForFunction(() => document.querySelector('img[alt="Vantrel Logo"]').naturalWidth === 56);
     assert.deepEqual(await logo.boundingBox().then((b) => [b.width, b.height]), [28, 28]);
     await header.getByText('Vantrel', { exact: true }).waitFor();
     await header.getByText('v3.6.0', { exact: true }).waitFor();

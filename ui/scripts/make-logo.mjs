@@ -1,4 +1,8 @@
-// Renders the logo (512 x 512 RGBA PNG) from the drawing below into public/logo.png.
+// Renders the logo from the drawing below, as RGBA PNGs in public/:
+//   logo.png     512 x 512: the document's icon, and the picture the window icons and icons/
+//                are made from (the shell scales it to 16 to 128; `--target icons` writes icons/)
+//   logo-56.png  56 x 56: the title bar draws the logo at 28 pixels, so twice that covers a
+//                doubled screen; the large picture there cost about 2 MiB of decoded image
 // Run by hand after changing the drawing: node scripts/make-logo.mjs
 import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -30,17 +34,23 @@ const svg = `
   <rect x="146" y="404" width="220" height="30" rx="15" fill="url(#tray)"/>
 </svg>`;
 
-const out = fileURLToPath(new URL('../public/logo.png', import.meta.url));
 const { context, close } = await launchChromium();
 try {
   const page = await context.newPage();
-  await page.setViewportSize({ width: 512, height: 512 });
-  await page.setContent(
-    `<html><body style="margin:0;background:transparent">${svg}</body></html>`,
-  );
-  const png = await page.locator('svg').screenshot({ omitBackground: true });
-  writeFileSync(out, png);
-  console.log(`wrote ${out} (${png.length} bytes)`);
+  for (const [name, size] of [['logo.png', 512], ['logo-56.png', 56]]) {
+    const out = fileURLToPath(new URL(`../public/${name}`, import.meta.url));
+    await page.setViewportSize({ width: size, height: size });
+    // Drawn at its own size, not scaled down from the large picture: the small one stays sharp.
+    await page.setContent(
+      `<html><body style="margin:0;background:transparent">${svg.replace(
+        'width="512" height="512"',
+        `width="${size}" height="${size}"`,
+      )}</body></html>`,
+    );
+    const png = await page.locator('svg').screenshot({ omitBackground: true });
+    writeFileSync(out, png);
+    console.log(`wrote ${out} (${png.length} bytes)`);
+  }
 } finally {
   await close();
 }

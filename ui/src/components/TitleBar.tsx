@@ -116,7 +116,8 @@ export function TitleBar() {
       {/* The brand and the engine pill hold no controls, so they drag the window too. */}
       <div className="flex shrink-0 items-center gap-1.5 lg:gap-2">
         <div className="flex items-center gap-1.5 lg:gap-2">
-          <img src="/logo.png" alt="Vantrel Logo" className="h-7 w-7 rounded-md" draggable={false} />
+          {/* Drawn at 28 px: the 56 px picture covers a doubled screen at a fraction of the memory. */}
+          <img src="/logo-56.png" alt="Vantrel Logo" className="h-7 w-7 rounded-md" draggable={false} />
           <span className="bg-gradient-to-r from-teal-300 to-zinc-400 bg-clip-text text-sm font-bold lg:text-[15px] whitespace-nowrap text-transparent">
             Vantrel
           </span>
