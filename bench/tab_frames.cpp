@@ -6,6 +6,8 @@
 // same steps with 10 addresses), since a loaded machine slows both alike. The goal: no frame
 // gap beyond 50 ms with the long lists.
 //   vantrel_tab_frames_bench [history|batch]...      (both when none is named)
+// VANTREL_BENCH_PROGRAM names another build of the program to drive (e.g. one built from the
+// code before a change), so two builds can be measured in turns in the same sitting.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,11 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "models/config.hpp"
+#include "platform/child_process.hpp"
 #include "window_driver.hpp"
 
 using namespace vantrel::testing;
@@ -65,7 +69,41 @@ struct Frames {
     int frames = 0;
     double longest = 0;
     double p95 = 0;
+    double cpu_ms = 0;  // processor time of the program and its web processes
 };
+
+// Processor time used so far by the program started in `root` and its descendants (the web
+// processes that run and draw the page), in ms. Unlike frame gaps it hardly grows when other
+// work shares the machine.
+double program_cpu_ms(const std::filesystem::path& root) {
+    std::ifstream pid_file(root / "exit-status.pid");
+    pid_t program = 0;
+    if (!(pid_file >> program)) {
+        return 0;
+    }
+    std::vector<pid_t> processes = vantrel::platform::find_descendants(program);
+    processes.push_back(program);
+    double ticks = 0;
+    for (const pid_t pid : processes) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        if (!std::getline(in, stat) || stat.rfind(')') == std::string::npos) {
+            continue;  // gone meanwhile
+        }
+        // After the command name in parentheses: fields 3 on; utime and stime are 14 and 15.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string skip;
+        double user = 0;
+        double system = 0;
+        for (int field = 3; field <= 13; ++field) {
+            fields >> skip;
+        }
+        if (fields >> user >> system) {
+            ticks += user + system;
+        }
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 Frames read_frames(WindowDriver& window) {
     // Two more frames, so the frame that drew the last change is counted.
@@ -84,6 +122,15 @@ Frames measure(WindowDriver& window, const std::function<void()>& act, const std
         std::exit(1);
     }
     return read_frames(window);
+}
+
+// `measure`, with the processor time the program started in `root` spent meanwhile.
+Frames measure_cpu(WindowDriver& window, const std::filesystem::path& root,
+                   const std::function<void()>& act, const std::string& done) {
+    const double before = program_cpu_ms(root);
+    Frames frames = measure(window, act, done);
+    frames.cpu_ms = program_cpu_ms(root) - before;
+    return frames;
 }
 
 bool page_has(WindowDriver& window, const std::string& text) {
@@ -131,6 +178,10 @@ void report(const std::string& what, const Frames& list, const Frames& yardstick
         "95th %5.1f ms  %s\n",
         what.c_str(), list.longest, list.p95, list.frames, yardstick_name.c_str(),
         yardstick.longest, yardstick.p95, !counted || met(list) ? "" : "MISSED");
+    if (list.cpu_ms > 0) {
+        std::printf("%-26s processor time %6.0f ms   %s: %6.0f ms\n", "", list.cpu_ms,
+                    yardstick_name.c_str(), yardstick.cpu_ms);
+    }
 }
 
 // A data folder whose yt-dlp is a stand-in that "downloads" at once, with settings that
@@ -150,6 +201,13 @@ std::filesystem::path make_data_folder(const std::filesystem::path& root, const 
                            "echo '[download] 100.0% of 1.00MiB at 1.00MiB/s ETA 00:00'\n";
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     return root;
+}
+
+// The program to drive: the one this bench was built with, unless VANTREL_BENCH_PROGRAM names
+// another.
+std::filesystem::path program() {
+    const char* other = std::getenv("VANTREL_BENCH_PROGRAM");
+    return other != nullptr ? std::filesystem::path(other) : std::filesystem::path();
 }
 
 std::filesystem::path temp_root() {
@@ -195,20 +253,25 @@ bool history_scenario() {
     setenv("APPDATA", root.c_str(), 1);
     bool ok = false;
     {
-        WindowDriver window(root);
+        WindowDriver window(root, {}, program());
         ready(window);
         open_tab(window, "Kick Studio");
         (void)eventually([&] {
             return window.execute(
                        "return !!document.querySelector('[data-tab-view=kick] input');") == true;
         });
-        const Frames bare = measure(
-            window, [&] { type_search(window, "[data-tab-view=kick] input"); }, "return true;");
+        const Frames bare = measure_cpu(
+            window, root, [&] { type_search(window, "[data-tab-view=kick] input"); },
+            "return true;");
         open_tab(window, "Geçmiş");
         (void)eventually([&] { return page_has(window, "Toplam: 200 kayıt"); });
-        const Frames list = measure(
-            window, [&] { type_search(window, "[data-tab-view=history] input"); },
-            "return document.querySelector('[data-tab-view=history] input').value === 'MP3';");
+        // Until the list, which follows the field a moment later, shows the mp3 entries alone.
+        const Frames list = measure_cpu(
+            window, root, [&] { type_search(window, "[data-tab-view=history] input"); },
+            "const rows = [...document.querySelectorAll("
+            "'[data-tab-view=history] [data-history-row]:not([hidden])')];"
+            "return document.querySelector('[data-tab-view=history] input').value === 'MP3' && "
+            "rows.length > 0 && rows.every((row) => row.textContent.includes('mp3'));");
         report("history: typing, 200", list, bare, "no list");
         ok = met(list);
         close(window);
@@ -226,7 +289,7 @@ BatchFigures batch_run(int size) {
     setenv("APPDATA", root.c_str(), 1);
     BatchFigures f;
     {
-        WindowDriver window(root);
+        WindowDriver window(root, {}, program());
         ready(window);
         open_tab(window, "Toplu İndir");
         (void)eventually([&] {

@@ -125,8 +125,9 @@ class KickHistoryWindowTest : public PageTest {
     }
 };
 
-// A history row that the search has not hidden.
-constexpr const char* kShownRow = "[data-history-row]:not([hidden])";
+// A history row on screen: the list draws the entries the search keeps, as far as they are in
+// view (all of them here, with two entries).
+constexpr const char* kShownRow = "[data-history-row]";
 
 json past_broadcast(int id, const std::string& title) {
     return {{"id", id},

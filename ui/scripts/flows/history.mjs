@@ -48,17 +48,31 @@ export default async function historyFlow({ check, openPage, config, readyTools,
     const { page, messages, pageErrors } = await openPage({ config, dependencies: readyTools, answers: { get_history: history } });
     await page.locator('header').getByRole('button', { name: 'Geçmiş' }).click();
     const tab = page.locator('[data-tab-view="history"]');
-    const rows = tab.locator('[data-history-row]:not([hidden])');
-    // The list follows the search field a moment later: wait until it shows `n` rows.
+    // Only the rows in view exist; each carries the number of shown entries (aria-setsize).
+    const rows = tab.locator('[data-history-row]');
+    // The list follows the search field a moment later: wait until it shows `n` entries.
     const rowsAre = (n) =>
-      page.waitForFunction((n) => document.querySelectorAll('[data-tab-view="history"] [data-history-row]:not([hidden])').length === n, n);
+      page.waitForFunction(
+        (n) => Number(document.querySelector('[data-tab-view="history"] [data-history-row]')?.getAttribute('aria-setsize') ?? 0) === n,
+        n,
+      );
+    const list = tab.locator('[data-history-list]');
+    // The row under the middle of the list box: its place among the shown entries and its title.
+    const rowInView = () =>
+      list.evaluate((box) => {
+        const r = box.getBoundingClientRect();
+        const row = document.elementFromPoint(r.left + r.width / 3, r.top + r.height / 2)?.closest('[data-history-row]');
+        return row ? [Number(row.getAttribute('aria-posinset')), row.querySelector('p').textContent] : null;
+      });
     const search = tab.getByPlaceholder('İndirme geçmişinde ara...');
     const toasts = page.locator('[data-toast]');
     const commands = async (cmd) => (await messages()).filter((m) => m.cmd === cmd).map((m) => m.args);
 
     await check('history: entering the tab reloads; 200 rows with icons, chips and sizes', async () => {
       await tab.getByText('Toplam: 200 kayıt').waitFor();
-      assert.equal(await rows.count(), 200);
+      await rowsAre(200);
+      const drawn = await rows.count();
+      assert.ok(drawn >= 7 && drawn < 20, `${drawn} rows drawn`);
       assert.equal((await commands('get_history')).length, 2); // start-up and the tab
       const kinds = await rows.locator('[data-kind]').evaluateAll((els) => els.slice(0, 8).map((e) => e.dataset.kind));
       assert.deepEqual(kinds, ['video', 'audio', 'video', 'audio', 'audio', 'video', 'audio', 'audio']);
@@ -68,8 +82,16 @@ export default async function historyFlow({ check, openPage, config, readyTools,
       await rows.nth(4).getByText('m4a', { exact: true }).waitFor();
       assert.equal(await rows.nth(4).getByText('m4a', { exact: true }).evaluate((el) => getComputedStyle(el).textTransform), 'uppercase');
       await rows.nth(3).getByText('Istanbul <b>gece</b> turu').waitFor();
-      const list = await tab.locator('[data-history-list]').evaluate((el) => ({ max: getComputedStyle(el).maxHeight, scrolls: el.scrollHeight > el.clientHeight }));
-      assert.deepEqual(list, { max: '500px', scrolls: true });
+      const box = await list.evaluate((el) => ({ max: getComputedStyle(el).maxHeight, scrolls: el.scrollHeight > el.clientHeight }));
+      assert.deepEqual(box, { max: '500px', scrolls: true });
+      // Scrolling draws the rows it brings into view, down to the last entry.
+      await list.evaluate((el) => el.scrollTo(0, el.scrollHeight / 2));
+      await page.waitForFunction(() => document.querySelector('[data-history-row][aria-posinset="100"]') !== null);
+      await list.evaluate((el) => el.scrollTo(0, el.scrollHeight));
+      await tab.locator('[data-history-row][aria-posinset="200"]').getByText(history[199].title).waitFor();
+      assert.ok((await rows.count()) < 20);
+      await list.evaluate((el) => el.scrollTo(0, 0));
+      await tab.locator('[data-history-row][aria-posinset="1"]').waitFor();
     });
     await page.screenshot({ path: join(shotsDir, 'history-200.png') });
 
@@ -88,13 +110,25 @@ export default async function historyFlow({ check, openPage, config, readyTools,
 
     await check('history: search by format or title, case folded, untrimmed; the total counts everything', async () => {
       // "MP3" typed above: the mp3 entries, and no other.
-      await rowsAre(history.filter((h) => h.format === 'mp3').length);
+      const mp3 = history.filter((h) => h.format === 'mp3');
+      await rowsAre(mp3.length);
       await tab.getByText('Toplam: 200 kayıt').waitFor();
+      assert.deepEqual(await rows.locator('p[title]').allTextContents(), mp3.slice(0, await rows.count()).map((h) => h.title));
       await search.fill('ISTANBUL');
       await rowsAre(1);
       // Rows the search leaves out are not drawn.
-      assert.equal(await tab.locator('[data-history-row][hidden]').first().isVisible(), false);
-      assert.equal(await tab.locator('[data-history-row]').evaluateAll((els) => els.filter((e) => e.offsetHeight > 0).length), 1);
+      assert.deepEqual(await rows.locator('p[title]').allTextContents(), [history[3].title]);
+      // A list scrolled to its end and then narrowed by a search still shows rows, the last ones.
+      await search.fill('');
+      await rowsAre(200);
+      await list.evaluate((el) => el.scrollTo(0, el.scrollHeight));
+      await tab.locator('[data-history-row][aria-posinset="200"]').waitFor();
+      await search.fill('mp3');
+      await rowsAre(mp3.length);
+      await tab.locator(`[data-history-row][aria-posinset="${mp3.length}"]`).getByText(mp3.at(-1).title).waitFor();
+      const [place, title] = (await rowInView()) ?? [0, ''];
+      assert.ok(place > mp3.length - 7, `row ${place} in view`);
+      assert.equal(title, mp3[place - 1].title);
       await search.fill('   ');
       await tab.getByText('Aramanıza uygun kayıt bulunamadı').waitFor();
       await tab.getByText('İndirdiğiniz videolar ve sesler burada listelenir.').waitFor();
@@ -104,6 +138,8 @@ export default async function historyFlow({ check, openPage, config, readyTools,
     await check('history: open and reveal send the stored path; an empty path only warns', async () => {
       await search.fill('');
       await rowsAre(200);
+      await list.evaluate((el) => el.scrollTo(0, 0));
+      await tab.locator('[data-history-row][aria-posinset="1"]').waitFor();
       await rows.nth(0).getByTitle('Varsayılan Oynatıcıda Aç').click();
       await rows.nth(0).getByTitle('Klasörde Göster').click();
       await rows.nth(5).getByTitle('Varsayılan Oynatıcıda Aç').click();

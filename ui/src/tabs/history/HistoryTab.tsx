@@ -8,6 +8,7 @@ import type { HistoryItem } from '../../api/types';
 import { occurrenceKeys } from '../../components/listKeys';
 import { Panel } from '../../components/Panel';
 import { TabColumn } from '../../components/TabColumn';
+import { useWindowedRows } from '../../components/windowedRows';
 import { useAppStore } from '../../store/useAppStore';
 import { isAudioEntry, searchHistory, shownSize } from './historyView';
 
@@ -27,14 +28,25 @@ async function fileAction(action: FileAction, item: HistoryItem): Promise<void> 
   }
 }
 
-// Rows are memoised, so typing in the search redraws only the rows whose visibility changes,
-// and rows out of view skip layout and paint (content-visibility) until they are scrolled to.
-const HistoryRow = memo(function HistoryRow({ item, hidden }: { item: HistoryItem; hidden: boolean }) {
+const ROW_HEIGHT = 70; // px, the height every row is drawn at
+const ROW_GAP = 8; // px between rows
+const ROW_STRIDE = ROW_HEIGHT + ROW_GAP;
+const LIST_HEIGHT = 500; // px, the list's largest height
+
+// A row stands at its place among the shown entries; it carries that place and their number
+// (aria-posinset, aria-setsize), since only the rows in view exist.
+const HistoryRow = memo(function HistoryRow({ item, index, count }: { item: HistoryItem; index: number; count: number }) {
   const audio = isAudioEntry(item);
   const size = shownSize(item.size);
   const Icon = audio ? FileAudio : FileVideo;
   return (
-    <li data-history-row={item.id} hidden={hidden} className="flex items-center [contain-intrinsic-size:auto_66px] [content-visibility:auto] gap-3 rounded-xl border border-zinc-800/80 bg-zinc-900/50 p-3 hover:border-teal-500/25">
+    <li
+      data-history-row={item.id}
+      aria-posinset={index + 1}
+      aria-setsize={count}
+      style={{ top: index * ROW_STRIDE, height: ROW_HEIGHT }}
+      className="absolute inset-x-0 flex items-center gap-3 rounded-xl border border-zinc-800/80 bg-zinc-900/50 p-3 hover:border-teal-500/25"
+    >
       <div
         data-kind={audio ? 'audio' : 'video'}
         className={`flex h-10 w-10 shrink-0 items-center justify-center rounded-lg ${audio ? 'bg-emerald-500/10 text-emerald-400' : 'bg-teal-500/10 text-teal-400'}`}
@@ -45,7 +57,7 @@ const HistoryRow = memo(function HistoryRow({ item, hidden }: { item: HistoryIte
         <p className="truncate text-sm font-bold text-zinc-100" title={item.title}>
           {item.title}
         </p>
-        <div className="mt-1 flex flex-wrap items-center gap-x-3 gap-y-1 font-mono text-[11px] text-zinc-400">
+        <div className="mt-1 flex items-center gap-x-3 overflow-hidden font-mono whitespace-nowrap text-[11px] text-zinc-400">
           <span className="flex items-center gap-1">
             <Clock size={11} /> {item.date}
           </span>
@@ -80,11 +92,15 @@ const HistoryRow = memo(function HistoryRow({ item, hidden }: { item: HistoryIte
 export function HistoryTab() {
   const history = useAppStore((s) => s.history);
   const [search, setSearch] = useState('');
-  // The list follows the field at a lower priority, so a keystroke is drawn before the list
-  // of up to hundreds of rows is rebuilt.
+  // The list follows the field at a lower priority, so a keystroke is drawn before the rows.
   const deferredSearch = useDeferredValue(search);
-  const shown = useMemo(() => new Set(searchHistory(history, deferredSearch)), [history, deferredSearch]);
-  const rows = useMemo(() => occurrenceKeys(history, (item) => item.id), [history]);
+  const keyed = useMemo(() => occurrenceKeys(history, (item) => item.id), [history]);
+  const shown = useMemo(() => {
+    if (deferredSearch === '') return keyed;
+    const kept = new Set(searchHistory(history, deferredSearch));
+    return keyed.filter(([, item]) => kept.has(item));
+  }, [keyed, history, deferredSearch]);
+  const rows = useWindowedRows(shown.length, { stride: ROW_STRIDE, view: LIST_HEIGHT, overscan: 3 });
 
   useEffect(() => {
     void useAppStore.getState().loadHistory();
@@ -117,20 +133,22 @@ export function HistoryTab() {
           </button>
         </div>
       </Panel>
-      {shown.size === 0 && (
+      {shown.length === 0 && (
         <div data-history-empty className="flex flex-col items-center gap-3 py-16 text-center">
           <History size={56} className="text-zinc-700" />
           <p className="text-sm font-semibold text-zinc-300">{deferredSearch !== '' ? 'Aramanıza uygun kayıt bulunamadı' : 'Henüz indirme geçmişi boş'}</p>
           <p className="text-xs text-zinc-500">İndirdiğiniz videolar ve sesler burada listelenir.</p>
         </div>
       )}
-      {/* Every entry stays drawn and the search only hides rows, so typing through a long
-          history toggles rows instead of building them again. */}
-      <ul data-history-list hidden={shown.size === 0} className="flex max-h-[500px] flex-col gap-2 overflow-y-auto pr-1">
-        {rows.map(([key, item]) => (
-          <HistoryRow key={key} item={item} hidden={!shown.has(item)} />
-        ))}
-      </ul>
+      {/* Only the rows in view exist, so a keystroke in the search costs the same with hundreds
+          of entries as with ten. */}
+      <div ref={rows.box} onScroll={rows.onScroll} data-history-list hidden={shown.length === 0} className="max-h-[500px] overflow-y-auto pr-1">
+        <ul className="relative" style={{ height: Math.max(0, rows.height - ROW_GAP) }}>
+          {shown.slice(rows.first, rows.last).map(([key, item], i) => (
+            <HistoryRow key={key} item={item} index={rows.first + i} count={shown.length} />
+          ))}
+        </ul>
+      </div>
     </TabColumn>
   );
 }
