@@ -269,6 +269,11 @@ void WindowDriver::pointer(const nlohmann::json& steps) {
                 {"actions", steps}}}}});
 }
 
+void WindowDriver::keys(const nlohmann::json& steps) {
+    request("POST", "/actions",
+            {{"actions", {{{"type", "key"}, {"id", "keyboard"}, {"actions", steps}}}}});
+}
+
 nlohmann::json WindowDriver::window_rect() {
     return request("GET", "/window/rect");
 }

@@ -67,6 +67,8 @@ class WindowDriver {
 
     // Primary-button pointer input at page coordinates: WebDriver "actions" of one mouse.
     void pointer(const nlohmann::json& steps);
+    // Key presses into the focused element: WebDriver "actions" of one keyboard.
+    void keys(const nlohmann::json& steps);
 
     // The text of the page's open alert, confirm or prompt dialog; empty while none is open.
     std::optional<std::string> dialog_text();
