@@ -71,7 +71,13 @@ export const createBatchSlice: StateCreator<AppState, [], [], BatchSlice> = (set
       const index = s.batchQueue.findIndex((item) => item.id === id);
       if (index < 0 || s.batchQueue[index].status === status) return s;
       const batchQueue = s.batchQueue.slice();
+      const before = batchQueue[index].status;
       batchQueue[index] = { ...batchQueue[index], status };
+      // Carry the count over instead of counting the new array again.
+      const completed = completedCounts.get(s.batchQueue);
+      if (completed !== undefined) {
+        completedCounts.set(batchQueue, completed + (status === 'completed' ? 1 : 0) - (before === 'completed' ? 1 : 0));
+      }
       return { batchQueue };
     }),
   setBatchRun: (run, state) => set({ batchRun: run, batchRunState: state }),
