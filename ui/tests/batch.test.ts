@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BridgeMessage } from '../src/api/transport';
 import type { DownloadProgress, DownloadRequest } from '../src/api/types';
-import type { BatchItemStatus, BatchQueueItem } from '../src/store/batchSlice';
+import { selectBatchCompleted, type BatchItemStatus, type BatchQueueItem } from '../src/store/batchSlice';
 import { addBatchLines, batchRequest, clearBatch, startBatchRun, stopBatchRun, validBatchLines } from '../src/tabs/batchRun';
 import { useAppStore } from '../src/store/useAppStore';
 import { installRecording, sampleConfig, settle, type RecordingTransport } from './recording';
@@ -73,6 +73,27 @@ describe('adding lines', () => {
     expect(addBatchLines('www.example.invalid\n  \nHTTP://x')).toBe(false);
     expect(store().batchQueue).toEqual([]);
     expect(toasts()).toEqual([['warn', 'Lütfen en az bir geçerli URL satırı girin']]);
+  });
+});
+
+describe('the completed count', () => {
+  it('follows status changes, a queue set from outside, adding and clearing', () => {
+    const count = () => selectBatchCompleted(store());
+    const recount = () => statuses().filter((s) => s === 'completed').length;
+    useAppStore.setState({ batchQueue: queue('completed', 'pending', 'error', 'completed') });
+    expect(count()).toBe(2);
+    const steps: [number, BatchItemStatus][] = [
+      [1, 'downloading'], [1, 'completed'], [0, 'completed'], [0, 'pending'], [3, 'error'], [2, 'completed'], [9, 'completed'],
+    ];
+    for (const [i, status] of steps) {
+      store().setBatchItemStatus(`batch-1765700000000-${i}`, status);
+      expect([i, status, count()]).toEqual([i, status, recount()]);
+    }
+    addBatchLines('https://v.example.invalid/x');
+    store().setBatchItemStatus(store().batchQueue[4].id, 'completed');
+    expect(count()).toBe(3);
+    store().clearBatchQueue();
+    expect(count()).toBe(0);
   });
 });
 

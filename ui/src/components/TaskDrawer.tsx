@@ -111,7 +111,9 @@ const ConsoleRow = memo(function ConsoleRow({ line }: { line: LogLine }) {
   return <div className={`break-all ${colour}`}>{line.text}</div>;
 });
 
-function Console({ lines }: { lines: LogLine[] }) {
+// Memoised: the drawer re-renders on every progress change (a batch seeds it once per item),
+// and the console's up to 201 rows change only with a new line.
+const Console = memo(function Console({ lines }: { lines: LogLine[] }) {
   const clearLogs = useAppStore((s) => s.clearLogs);
   const scroller = useRef<HTMLDivElement>(null);
   const lastSeq = lines.length > 0 ? lines[lines.length - 1].seq : 0;
@@ -147,7 +149,7 @@ function Console({ lines }: { lines: LogLine[] }) {
       </div>
     </div>
   );
-}
+});
 
 export function TaskDrawer() {
   const drawerOpen = useAppStore((s) => s.drawerOpen);

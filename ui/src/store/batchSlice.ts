@@ -41,6 +41,21 @@ export interface BatchSlice {
   setBatchRun(run: BatchRunMarks | null, state: BatchRunState): void;
 }
 
+// Counted once per queue array (a status change makes a new one), not on every store change: the
+// store changes with every progress event, and a queue may hold thousands of items.
+const completedCounts = new WeakMap<readonly BatchQueueItem[], number>();
+
+/** How many queued items have completed. */
+export function selectBatchCompleted(s: Pick<BatchSlice, 'batchQueue'>): number {
+  let n = completedCounts.get(s.batchQueue);
+  if (n === undefined) {
+    n = 0;
+    for (const item of s.batchQueue) if (item.status === 'completed') n++;
+    completedCounts.set(s.batchQueue, n);
+  }
+  return n;
+}
+
 export const createBatchSlice: StateCreator<AppState, [], [], BatchSlice> = (set) => ({
   batchQueue: [],
   batchMediaType: 'video',
@@ -56,7 +71,13 @@ export const createBatchSlice: StateCreator<AppState, [], [], BatchSlice> = (set
       const index = s.batchQueue.findIndex((item) => item.id === id);
       if (index < 0 || s.batchQueue[index].status === status) return s;
       const batchQueue = s.batchQueue.slice();
+      const before = batchQueue[index].status;
       batchQueue[index] = { ...batchQueue[index], status };
+      // Carry the count over instead of counting the new array again.
+      const completed = completedCounts.get(s.batchQueue);
+      if (completed !== undefined) {
+        completedCounts.set(batchQueue, completed + (status === 'completed' ? 1 : 0) - (before === 'completed' ? 1 : 0));
+      }
       return { batchQueue };
     }),
   setBatchRun: (run, state) => set({ batchRun: run, batchRunState: state }),

@@ -3,7 +3,9 @@
 // of fixed height and memoised by item: adding, starting and every status change stay cheap.
 import { memo, useState } from 'react';
 import { CircleAlert, CircleCheck, Clock, LoaderCircle, type LucideIcon } from 'lucide-react';
+import { useShallow } from 'zustand/react/shallow';
 import type { BatchItemStatus, BatchQueueItem } from '../store/batchSlice';
+import { useAppStore } from '../store/useAppStore';
 
 const BADGES: Record<BatchItemStatus, { text: string; icon: LucideIcon; className: string }> = {
   pending: { text: 'Bekliyor', icon: Clock, className: 'border-zinc-700 bg-zinc-800/60 text-zinc-400' },
@@ -47,14 +49,16 @@ const QueueRow = memo(function QueueRow({ item, position }: { item: BatchQueueIt
   );
 });
 
-function QueueRows({ queue }: { queue: readonly BatchQueueItem[] }) {
+function QueueRows({ count }: { count: number }) {
   const [scrollTop, setScrollTop] = useState(0);
   const first = Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN);
-  const last = Math.min(queue.length, Math.ceil((scrollTop + VIEW_HEIGHT) / ROW_HEIGHT) + OVERSCAN);
+  const last = Math.min(count, Math.ceil((scrollTop + VIEW_HEIGHT) / ROW_HEIGHT) + OVERSCAN);
+  // Only the items in view, compared one by one: a change out of view draws nothing.
+  const shown = useAppStore(useShallow((s) => s.batchQueue.slice(first, last)));
   return (
     <div className="max-h-[18rem] overflow-y-auto" onScroll={(e) => setScrollTop(e.currentTarget.scrollTop)} data-batch-rows>
-      <ol className="relative" style={{ height: queue.length * ROW_HEIGHT }}>
-        {queue.slice(first, last).map((item, i) => (
+      <ol className="relative" style={{ height: count * ROW_HEIGHT }}>
+        {shown.map((item, i) => (
           <QueueRow key={item.id} item={item} position={first + i + 1} />
         ))}
       </ol>
@@ -62,19 +66,20 @@ function QueueRows({ queue }: { queue: readonly BatchQueueItem[] }) {
   );
 }
 
-export function BatchQueueList({ queue }: { queue: readonly BatchQueueItem[] }) {
+export function BatchQueueList() {
+  const count = useAppStore((s) => s.batchQueue.length);
   return (
     <section className="glass-panel overflow-hidden rounded-2xl" data-batch-queue>
       <div className="flex items-center justify-between border-b border-zinc-800 px-4 py-3 text-sm font-semibold text-zinc-200">
-        <span>Kuyruktaki Bağlantılar ({queue.length})</span>
+        <span>Kuyruktaki Bağlantılar ({count})</span>
         <span className="text-xs font-medium text-zinc-400">Durum</span>
       </div>
-      {queue.length === 0 ? (
+      {count === 0 ? (
         <p className="px-4 py-8 text-center text-sm text-zinc-500 italic">
           Henüz kuyruğa link eklenmedi. Yukarıdaki alana linkleri yapıştırın.
         </p>
       ) : (
-        <QueueRows queue={queue} />
+        <QueueRows count={count} />
       )}
     </section>
   );

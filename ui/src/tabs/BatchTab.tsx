@@ -7,6 +7,7 @@ import { ChoiceList } from '../components/ChoiceList';
 import { MediaTypeSwitch } from '../components/MediaTypeSwitch';
 import { Panel } from '../components/Panel';
 import { TabColumn } from '../components/TabColumn';
+import { selectBatchCompleted } from '../store/batchSlice';
 import { useAppStore } from '../store/useAppStore';
 import { BatchQueueList } from './BatchQueueList';
 import { addBatchLines, clearBatch, startBatchRun, stopBatchRun, validBatchLines } from './batchRun';
@@ -25,24 +26,41 @@ const PLACEHOLDER = [
   'https://kick.com/kanal',
 ].join('\n');
 
-function RunButton({ completed, total }: { completed: number; total: number }) {
+// The counter and the run button read the counts themselves, so a change of one item's status
+// draws them and the list's rows, never the whole tab.
+function CompletedCounter() {
+  const completed = useAppStore(selectBatchCompleted);
+  const total = useAppStore((s) => s.batchQueue.length);
+  if (total === 0) return null;
+  return (
+    <span className="text-xs text-zinc-400" data-batch-counter>
+      Tamamlanan: <span className="font-semibold text-emerald-300">{completed}</span> / {total}
+    </span>
+  );
+}
+
+function StopButton() {
+  const completed = useAppStore(selectBatchCompleted);
+  const total = useAppStore((s) => s.batchQueue.length);
+  return (
+    <button
+      type="button"
+      onClick={() => void stopBatchRun()}
+      className="flex shrink-0 items-center gap-2 rounded-xl bg-rose-600 px-4 py-2 text-sm font-semibold text-white transition-colors hover:bg-rose-500"
+    >
+      <Square size={16} />
+      Kuyruğu Durdur ({completed}/{total})
+    </button>
+  );
+}
+
+function RunButton({ empty }: { empty: boolean }) {
   const runState = useAppStore((s) => s.batchRunState);
-  if (runState === 'running') {
-    return (
-      <button
-        type="button"
-        onClick={() => void stopBatchRun()}
-        className="flex shrink-0 items-center gap-2 rounded-xl bg-rose-600 px-4 py-2 text-sm font-semibold text-white transition-colors hover:bg-rose-500"
-      >
-        <Square size={16} />
-        Kuyruğu Durdur ({completed}/{total})
-      </button>
-    );
-  }
+  if (runState === 'running') return <StopButton />;
   return (
     <BusyButton
       busy={runState === 'stopping'}
-      disabled={total === 0}
+      disabled={empty}
       icon={Play}
       label="Kuyruğu Başlat"
       busyLabel="Kuyruk Durduruluyor..."
@@ -53,14 +71,13 @@ function RunButton({ completed, total }: { completed: number; total: number }) {
 
 export function BatchTab() {
   const [text, setText] = useState('');
-  const queue = useAppStore((s) => s.batchQueue);
+  const empty = useAppStore((s) => s.batchQueue.length === 0);
   const mediaType = useAppStore((s) => s.batchMediaType);
   const videoQuality = useAppStore((s) => s.batchVideoQuality);
   const idle = useAppStore((s) => s.batchRunState === 'idle');
   const { setBatchMediaType, setBatchVideoQuality } = useAppStore.getState();
 
   const validCount = useMemo(() => validBatchLines(text).length, [text]);
-  const completed = useMemo(() => queue.reduce((n, item) => n + (item.status === 'completed' ? 1 : 0), 0), [queue]);
 
   return (
     <TabColumn view="batch">
@@ -102,25 +119,21 @@ export function BatchTab() {
           )}
         </div>
         <div className="flex flex-wrap items-center gap-3">
-          {queue.length > 0 && (
-            <span className="text-xs text-zinc-400" data-batch-counter>
-              Tamamlanan: <span className="font-semibold text-emerald-300">{completed}</span> / {queue.length}
-            </span>
-          )}
+          <CompletedCounter />
           <button
             type="button"
             title="Kuyruğu Temizle"
             onClick={clearBatch}
-            disabled={!idle || queue.length === 0}
+            disabled={!idle || empty}
             className="rounded-lg border border-zinc-800 p-2 text-zinc-400 transition-colors hover:border-rose-500/40 hover:text-rose-300 disabled:cursor-not-allowed disabled:opacity-40"
           >
             <Trash2 size={16} />
           </button>
-          <RunButton completed={completed} total={queue.length} />
+          <RunButton empty={empty} />
         </div>
       </section>
 
-      <BatchQueueList queue={queue} />
+      <BatchQueueList />
     </TabColumn>
   );
 }
