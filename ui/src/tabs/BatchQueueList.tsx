@@ -1,9 +1,10 @@
 // The batch queue as a scrolling table: position, address and a status badge per item. A queue
 // may hold thousands of addresses, so only the rows in view (and a few around them) exist, each
 // of fixed height and memoised by item: adding, starting and every status change stay cheap.
-import { memo, useState } from 'react';
+import { memo } from 'react';
 import { CircleAlert, CircleCheck, Clock, LoaderCircle, type LucideIcon } from 'lucide-react';
 import { useShallow } from 'zustand/react/shallow';
+import { useWindowedRows } from '../components/windowedRows';
 import type { BatchItemStatus, BatchQueueItem } from '../store/batchSlice';
 import { useAppStore } from '../store/useAppStore';
 
@@ -50,16 +51,14 @@ const QueueRow = memo(function QueueRow({ item, position }: { item: BatchQueueIt
 });
 
 function QueueRows({ count }: { count: number }) {
-  const [scrollTop, setScrollTop] = useState(0);
-  const first = Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN);
-  const last = Math.min(count, Math.ceil((scrollTop + VIEW_HEIGHT) / ROW_HEIGHT) + OVERSCAN);
+  const rows = useWindowedRows(count, { stride: ROW_HEIGHT, view: VIEW_HEIGHT, overscan: OVERSCAN });
   // Only the items in view, compared one by one: a change out of view draws nothing.
-  const shown = useAppStore(useShallow((s) => s.batchQueue.slice(first, last)));
+  const shown = useAppStore(useShallow((s) => s.batchQueue.slice(rows.first, rows.last)));
   return (
-    <div className="max-h-[18rem] overflow-y-auto" onScroll={(e) => setScrollTop(e.currentTarget.scrollTop)} data-batch-rows>
-      <ol className="relative" style={{ height: count * ROW_HEIGHT }}>
+    <div ref={rows.box} className="max-h-[18rem] overflow-y-auto" onScroll={rows.onScroll} data-batch-rows>
+      <ol className="relative" style={{ height: rows.height }}>
         {shown.map((item, i) => (
-          <QueueRow key={item.id} item={item} position={first + i + 1} />
+          <QueueRow key={item.id} item={item} position={rows.first + i + 1} />
         ))}
       </ol>
     </div>
