@@ -83,8 +83,8 @@ AppShell::AppShell(const context::AppContext& context, AppState& state, ExitHand
     : context_(context),
       on_exit_(std::move(on_exit)),
       program_path_(find_program_path()),
-      events_([this](const std::string& batch_json, std::function<void()> done) {
-          deliver_events(batch_json, std::move(done));
+      events_([this](const std::string& script, std::function<void()> done) {
+          deliver_events(script, std::move(done));
       }),
       updater_(updater_options(context, program_path_), events_),
       commands_(state, events_, context.services),
@@ -405,35 +405,21 @@ WebKitWebView* AppShell::on_automation_create_view(WebKitAutomationSession*, gpo
     return static_cast<AppShell*>(data)->view_;
 }
 
-void AppShell::deliver_events(const std::string& batch_json, std::function<void()> done) {
+void AppShell::deliver_events(const std::string& script, std::function<void()> done) {
     if (view_ == nullptr) {
         done();
         return;
     }
-    // One fixed function, given the batch as text: the view compiles it once, where a script
-    // with the events written into it is compiled anew for every batch. With a script per
-    // batch the page stalled as a flood of output ended (longest frame gap 55 to 99 ms, median
-    // 85, over seven runs of bench/event-flood on a loaded machine); this way 22 to 83, median
-    // 38, in the same sitting.
-    static constexpr const char* kBody =
-        "if (window.__vantrel_events) window.__vantrel_events(JSON.parse(batch));";
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    // A GVariant string must be UTF-8: the core's payloads are, this keeps a stray byte from
-    // losing the whole batch.
-    g_variant_dict_insert_value(&arguments, "batch",
-                                g_variant_new_take_string(g_utf8_make_valid(
-                                    batch_json.data(), static_cast<gssize>(batch_json.size()))));
     // The hub hands over the next batch only once the page has run this one.
-    webkit_web_view_call_async_javascript_function(
-        view_, kBody, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
+    webkit_web_view_evaluate_javascript(
+        view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
         +[](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void()>> finished(
                 static_cast<std::function<void()>*>(data));
             // The value and the error are of no use: the page has run the batch or never will.
             g_autoptr(GError) error = nullptr;
-            g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(
-                WEBKIT_WEB_VIEW(view), result, &error);
+            g_autoptr(JSCValue) value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
             (*finished)();
         },
         new std::function<void()>(std::move(done)));

@@ -81,7 +81,7 @@ class AppShell : public ShellOperations {
     void release_identity();
     void request_exit(int code);
     void give_icons_later();
-    void deliver_events(const std::string& batch_json, std::function<void()> done);
+    void deliver_events(const std::string& script, std::function<void()> done);
 
     const context::AppContext& context_;
     ExitHandler on_exit_;

@@ -174,11 +174,12 @@ void EventHub::flush() {
         return;  // the loop above emptied the queue: nothing went to the page
     }
     items += "]";
-    deliver_(items, [this, alive = std::weak_ptr<int>(alive_), generation] {
-        if (alive.lock()) {
-            delivered(generation);
-        }
-    });
+    deliver_("window.__vantrel_events&&window.__vantrel_events(" + items + ");",
+             [this, alive = std::weak_ptr<int>(alive_), generation] {
+                 if (alive.lock()) {
+                     delivered(generation);
+                 }
+             });
 }
 
 void EventHub::delivered(uint64_t generation) {

@@ -28,10 +28,9 @@ namespace vantrel::shell {
 // other event is kept, and what is kept stays in emission order.
 class EventHub : public EventEmitter {
   public:
-    // `deliver` runs on `context`'s thread with one batch for the page: the JSON text of an
-    // array of {"event", "payload"} in emission order. It calls `done` (on that thread, at most
-    // once) when the page has run it or never will.
-    using Deliver = std::function<void(const std::string& batch_json, std::function<void()> done)>;
+    // `deliver` runs on `context`'s thread with a script that hands one batch to the page; it
+    // calls `done` (on that thread, at most once) when the page has run it or never will.
+    using Deliver = std::function<void(const std::string& script, std::function<void()> done)>;
 
     static constexpr std::chrono::microseconds kFrame{16'000};
     static constexpr size_t kMaxBatchEvents = 64;

@@ -101,8 +101,8 @@ class FakeUpdater : public UpdaterOperations {
 class BridgeTest : public ::testing::Test {
   protected:
     BridgeTest()
-        : hub_([this](const std::string& batch_json, std::function<void()> done) {
-              scripts_.push_back(batch_json);
+        : hub_([this](const std::string& script, std::function<void()> done) {
+              scripts_.push_back(script);
               done();
           }),
           commands_(state_, hub_),

@@ -19,8 +19,8 @@ class EventHubTest : public ::testing::Test {
         context_ = g_main_context_new();
         // No frame pacing here; the page runs each batch at once unless a test holds it.
         hub_ = std::make_unique<EventHub>(
-            [this](const std::string& batch_json, std::function<void()> done) {
-                scripts_.push_back(batch_json);
+            [this](const std::string& script, std::function<void()> done) {
+                scripts_.push_back(script);
                 if (hold_) {
                     held_.push_back(std::move(done));
                 } else {
@@ -40,8 +40,11 @@ class EventHubTest : public ::testing::Test {
     // Each delivered batch as a list of "event=payload" texts.
     std::vector<std::vector<std::string>> batches() {
         std::vector<std::vector<std::string>> out;
-        for (const std::string& text : scripts_) {
-            const auto batch = nlohmann::json::parse(text);
+        const std::string prefix = "window.__vantrel_events&&window.__vantrel_events(";
+        for (const std::string& script : scripts_) {
+            EXPECT_TRUE(script.starts_with(prefix)) << script;
+            const auto batch = nlohmann::json::parse(
+                script.substr(prefix.size(), script.size() - prefix.size() - 2));
             std::vector<std::string> items;
             for (const auto& item : batch) {
                 items.push_back(item["event"].get<std::string>() + "=" + item["payload"].dump());
