@@ -14,9 +14,8 @@ Result<UpdaterSettings> make_updater_settings(std::string endpoint, std::string 
     }
     if (!pubkey.empty()) {
         gsize length = 0;
-        guchar* decoded = g_base64_decode(pubkey.c_str(), &length);
+        g_autofree guchar* decoded = g_base64_decode(pubkey.c_str(), &length);
         const std::string text(reinterpret_cast<const char*>(decoded), length);
-        g_free(decoded);
         const auto newline = text.find('\n');
         if (newline == std::string::npos || !text.starts_with("untrusted comment:") ||
             newline + 1 >= text.size()) {

@@ -1,3 +1,12 @@
+// The permission table: which shell operations the page of a window may call.
+//
+// It lists 109 operations, far more than the shell offers (about fifteen, see the table in
+// shell/bridge.cpp), on purpose: it is the grant the application declares for its page, kept
+// apart from what this shell happens to implement. The page and docs/bridge.md rely on the
+// difference between the two refusals: an operation outside the grant (file system, shell
+// commands, window setters, another window) is "not allowed", one inside it that this shell
+// does not implement (tray, menus, paths, ...) is "not available". A shell that implements
+// one of them later changes only its own table, not what the page is allowed.
 #include "context/permissions.hpp"
 
 #include <algorithm>

@@ -49,20 +49,15 @@ GdkPixbuf* load_icon(const context::AssetTable& assets) {
     if (!bytes) {
         return nullptr;
     }
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    GdkPixbuf* icon = nullptr;
-    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()),
-                                bytes->size(), nullptr) &&
-        gdk_pixbuf_loader_close(loader, nullptr)) {
-        icon = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (icon != nullptr) {
-            g_object_ref(icon);
-        }
-    } else {
-        gdk_pixbuf_loader_close(loader, nullptr);
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
+    const bool written = gdk_pixbuf_loader_write(
+        loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), nullptr);
+    // Closed either way: a loader left open warns when it is finalised.
+    if (!gdk_pixbuf_loader_close(loader, nullptr) || !written) {
+        return nullptr;
     }
-    g_object_unref(loader);
-    return icon;
+    GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader);
+    return icon != nullptr ? GDK_PIXBUF(g_object_ref(icon)) : nullptr;
 }
 
 std::filesystem::path find_program_path() {
@@ -98,15 +93,9 @@ AppShell::AppShell(const context::AppContext& context, AppState& state, ExitHand
 
 AppShell::~AppShell() {
     local_instance_.reset();
-    if (app_ != nullptr) {
-        g_object_unref(app_);
-    }
-    if (content_ != nullptr) {
-        g_object_unref(content_);
-    }
-    if (web_ != nullptr) {
-        g_object_unref(web_);
-    }
+    g_clear_object(&app_);
+    g_clear_object(&content_);
+    g_clear_object(&web_);
 }
 
 std::expected<int, std::string> AppShell::run(const std::vector<std::string>& args) {
@@ -120,11 +109,9 @@ std::expected<int, std::string> AppShell::run(const std::vector<std::string>& ar
     g_signal_connect(app_, "command-line", G_CALLBACK(&AppShell::on_command_line), this);
     g_signal_connect(app_, "shutdown", G_CALLBACK(&AppShell::on_shutdown), this);
 
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
-        std::string message = error->message;
-        g_error_free(error);
-        return std::unexpected(message);
+        return std::unexpected(std::string(error->message));
     }
     const bool remote = g_application_get_is_remote(G_APPLICATION(app_));
     if (!remote && g_application_get_dbus_connection(G_APPLICATION(app_)) == nullptr) {
@@ -185,19 +172,17 @@ void AppShell::create_main_window() {
                      G_CALLBACK(&AppShell::on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName,
                                                                            nullptr);
-    WebKitUserScript* drag =
+    g_autoptr(WebKitUserScript) drag =
         webkit_user_script_new(kDragScript.data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, drag);
-    webkit_user_script_unref(drag);
     const std::string updater_script = updater_page_script(updater_.folder_address());
-    WebKitUserScript* updater =
+    g_autoptr(WebKitUserScript) updater =
         webkit_user_script_new(updater_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, updater);
-    webkit_user_script_unref(updater);
 
-    WebKitSettings* web_settings = webkit_settings_new();
+    g_autoptr(WebKitSettings) web_settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(web_settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
@@ -208,7 +193,6 @@ void AppShell::create_main_window() {
     view_ = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", web_, "user-content-manager", content_, "settings",
         web_settings, "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
-    g_object_unref(web_settings);
     webkit_web_view_set_background_color(view_, &kPageBackground);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&AppShell::on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&AppShell::on_load_changed), this);
@@ -231,12 +215,11 @@ void AppShell::create_main_window() {
     }
     gtk_window_set_decorated(window_, settings.decorated ? TRUE : FALSE);
     gtk_window_set_resizable(window_, settings.resizable ? TRUE : FALSE);
-    GtkCssProvider* css = gtk_css_provider_new();
+    g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
                                    GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
     give_icons_later();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     enable_resize_border(GTK_WIDGET(view_));
@@ -250,16 +233,15 @@ void AppShell::give_icons_later() {
     // Decoding and scaling the large picture takes tens of milliseconds: not before the first
     // frame, and not on the main loop.
     std::thread([this, assets = &context_.assets] {
-        GdkPixbuf* icon = load_icon(*assets);
+        g_autoptr(GdkPixbuf) icon = load_icon(*assets);
         if (icon == nullptr) {
             return;
         }
-        GList* icons = nullptr;
+        GList* icons = nullptr;  // handed to the main loop, which frees it
         for (int size : kIconSizes) {
             icons =
                 g_list_append(icons, gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_HYPER));
         }
-        g_object_unref(icon);
         run_on_main([this, icons] {
             if (window_ != nullptr) {
                 gtk_window_set_icon_list(window_, icons);
@@ -275,13 +257,11 @@ void AppShell::release_identity() {
     // restarted program could ask for the name before that and hand over to nobody.
     if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
         const std::string id(context::kIdentifier);
-        GVariant* answer = g_dbus_connection_call_sync(
+        // The answer says only whether the name was ours; it is dropped unread.
+        g_autoptr(GVariant) answer = g_dbus_connection_call_sync(
             bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
             "ReleaseName", g_variant_new("(s)", id.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
             nullptr, nullptr);
-        if (answer != nullptr) {
-            g_variant_unref(answer);
-        }
     }
     local_instance_.reset();
 }
@@ -398,9 +378,8 @@ gboolean AppShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                      WebKitScriptMessageReply* reply, gpointer data) {
     auto* self = static_cast<AppShell*>(data);
     auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
-    gchar* text = jsc_value_to_json(value, 0);
+    g_autofree gchar* text = jsc_value_to_json(value, 0);
     const auto message = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
-    g_free(text);
     if (message.is_discarded()) {
         answer->reject(std::string(kInvalidMessageText));
         return TRUE;
@@ -412,12 +391,11 @@ gboolean AppShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
 
 void AppShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                      gpointer data) {
-    WebKitApplicationInfo* info = webkit_application_info_new();
+    g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
     webkit_application_info_set_name(info, std::string(context::kPackageName).c_str());
     auto version = static_cast<AppShell*>(data)->context_.version;
     webkit_application_info_set_version(info, version.major, version.minor, version.patch);
     webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(&AppShell::on_automation_create_view),
                      data);
 }
@@ -438,12 +416,10 @@ void AppShell::deliver_events(const std::string& script, std::function<void()> d
         +[](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void()>> finished(
                 static_cast<std::function<void()>*>(data));
-            GError* error = nullptr;
-            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view),
-                                                                             result, &error)) {
-                g_object_unref(value);
-            }
-            g_clear_error(&error);
+            // The value and the error are of no use: the page has run the batch or never will.
+            g_autoptr(GError) error = nullptr;
+            g_autoptr(JSCValue) value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
             (*finished)();
         },
         new std::function<void()>(std::move(done)));
@@ -540,13 +516,12 @@ void AppShell::open_dialog(const DialogRequest& request, ReplyPtr reply) {
     g_signal_connect_data(
         chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
             auto& answer = *static_cast<ReplyPtr*>(data);
-            gchar* path = response == GTK_RESPONSE_ACCEPT
-                              ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
-                              : nullptr;
+            g_autofree gchar* path = response == GTK_RESPONSE_ACCEPT
+                                         ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
+                                         : nullptr;
             answer->resolve(path != nullptr ? compact_json_text(nlohmann::ordered_json(path))
                                             : "null");
-            g_free(path);
-            g_object_unref(dialog);
+            g_object_unref(dialog);  // the reference the dialog was created with
         }),
         pending, [](gpointer data, GClosure*) { delete static_cast<ReplyPtr*>(data); },
         GConnectFlags{});
@@ -555,11 +530,9 @@ void AppShell::open_dialog(const DialogRequest& request, ReplyPtr reply) {
 }
 
 std::optional<std::string> AppShell::open_url(const std::string& url) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-        std::string message = error != nullptr ? error->message : "cannot open " + url;
-        g_clear_error(&error);
-        return message;
+        return error != nullptr ? std::string(error->message) : "cannot open " + url;
     }
     return std::nullopt;
 }

@@ -17,22 +17,19 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
         asset = assets.resolve(path != nullptr ? path : "/");
     }
     if (!asset) {
-        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s",
-                                    uri != nullptr ? uri : "");
+        g_autoptr(GError) error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s",
+                                              uri != nullptr ? uri : "");
         webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
         return;
     }
     const std::string type(asset->content_type);
     const gsize size = asset->body.size();
     auto* body = new std::string(std::move(asset->body));
-    GBytes* bytes = g_bytes_new_with_free_func(
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
         body->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
 
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-    g_object_unref(stream);
+    g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
     // fetch() reads the type from the headers, not from the response's own content type.
@@ -41,7 +38,6 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/bridge.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "commands/command.hpp"
@@ -69,6 +70,154 @@ std::expected<DialogRequest, std::string> read_dialog_request(const json& args) 
     return request;
 }
 
+// One shell operation as the page calls it: its name, its arguments (an object) and the
+// reply, with what it acts on. Every handler settles the reply.
+struct OperationCall {
+    std::string_view op;
+    const json& args;
+    const ReplyPtr& reply;
+    ShellOperations& shell;
+    EventHub& events;
+    UpdaterOperations* updater;  // null in a build without updates
+};
+
+void not_available(std::string_view op, const ReplyPtr& reply) {
+    reply->reject("shell operation " + std::string(op) + " is not available");
+}
+
+void answer_null(const OperationCall& call) {
+    call.reply->resolve("null");
+}
+
+void open_dialog(const OperationCall& call) {
+    auto request = read_dialog_request(call.args);
+    if (!request) {
+        call.reply->reject(invalid_args_text(call.op, request.error()));
+        return;
+    }
+    call.shell.open_dialog(*request, call.reply);
+}
+
+void open_url(const OperationCall& call) {
+    const auto url = string_member(call.args, "url");
+    if (!url) {
+        call.reply->reject(invalid_args_text(call.op, "\"url\" must be a string"));
+        return;
+    }
+    if (!context::opener_url_allowed(*url)) {
+        call.reply->reject("not allowed to open URL: " + *url);
+        return;
+    }
+    if (auto error = call.shell.open_url(*url)) {
+        call.reply->reject(std::move(*error));
+        return;
+    }
+    answer_null(call);
+}
+
+// "event.listen" and "event.unlisten".
+template <void (EventHub::*change)(const std::string&)>
+void subscription(const OperationCall& call) {
+    const auto event = string_member(call.args, "event");
+    if (!event) {
+        call.reply->reject(invalid_args_text(call.op, "\"event\" must be a string"));
+        return;
+    }
+    (call.events.*change)(*event);
+    answer_null(call);
+}
+
+void exit_process(const OperationCall& call) {
+    const json* code = member(call.args, "code");
+    // Answered first: the page's promise settles before the process is gone.
+    answer_null(call);
+    const int64_t value = code != nullptr && code->is_number_integer() ? code->get<int64_t>() : 0;
+    call.shell.exit(static_cast<int>(std::clamp<int64_t>(value, 0, 255)));
+}
+
+void restart_process(const OperationCall& call) {
+    if (auto error = call.shell.restart()) {
+        call.reply->reject(std::move(*error));
+        return;
+    }
+    answer_null(call);
+}
+
+void check_update(const OperationCall& call) {
+    if (call.updater == nullptr) {
+        not_available(call.op, call.reply);
+        return;
+    }
+    call.updater->check(call.reply);
+}
+
+void install_update(const OperationCall& call) {
+    if (call.updater == nullptr) {
+        not_available(call.op, call.reply);
+        return;
+    }
+    const json* id = member(call.args, "id");
+    if (id == nullptr || !id->is_number_integer() || id->get<int64_t>() < 0) {
+        call.reply->reject(invalid_args_text(call.op, "\"id\" must be the id of a found update"));
+        return;
+    }
+    call.updater->download_and_install(id->get<uint64_t>(), call.reply);
+}
+
+struct ShellOperationEntry {
+    std::string_view name;
+    void (*handle)(const OperationCall&);
+};
+
+// The shell operations this shell offers, one entry each. The permission table grants more
+// (see context/permissions.cpp); those are answered "not available".
+constexpr auto kShellOperations = std::to_array<ShellOperationEntry>({
+    {"window.minimize",
+     [](const OperationCall& c) {
+         c.shell.minimize();
+         answer_null(c);
+     }},
+    {"window.is_maximized",
+     [](const OperationCall& c) { c.reply->resolve(c.shell.is_maximized() ? "true" : "false"); }},
+    {"window.maximize",
+     [](const OperationCall& c) {
+         c.shell.maximize();
+         answer_null(c);
+     }},
+    {"window.unmaximize",
+     [](const OperationCall& c) {
+         c.shell.unmaximize();
+         answer_null(c);
+     }},
+    {"window.internal_toggle_maximize",
+     [](const OperationCall& c) {
+         if (c.shell.is_maximized()) {
+             c.shell.unmaximize();
+         } else {
+             c.shell.maximize();
+         }
+         answer_null(c);
+     }},
+    {"window.close",
+     [](const OperationCall& c) {
+         c.shell.close();
+         answer_null(c);
+     }},
+    {"window.start_dragging",
+     [](const OperationCall& c) {
+         c.shell.start_dragging();
+         answer_null(c);
+     }},
+    {"dialog.open", open_dialog},
+    {"opener.open_url", open_url},
+    {"event.listen", subscription<&EventHub::listen>},
+    {"event.unlisten", subscription<&EventHub::unlisten>},
+    {"process.exit", exit_process},
+    {"process.restart", restart_process},
+    {"updater.check", check_update},
+    {"updater.download_and_install", install_update},
+});
+
 }  // namespace
 
 void Bridge::handle(const json& message, std::string_view sender_uri, const ReplyPtr& reply) {
@@ -135,81 +284,20 @@ void Bridge::shell_operation(const json& message, const ReplyPtr& reply) {
         reply->reject(context::refused_operation_text(*op));
         return;
     }
-
-    if (*op == "window.minimize") {
-        shell_.minimize();
-    } else if (*op == "window.is_maximized") {
-        reply->resolve(shell_.is_maximized() ? "true" : "false");
-        return;
-    } else if (*op == "window.maximize") {
-        shell_.maximize();
-    } else if (*op == "window.unmaximize") {
-        shell_.unmaximize();
-    } else if (*op == "window.internal_toggle_maximize") {
-        shell_.is_maximized() ? shell_.unmaximize() : shell_.maximize();
-    } else if (*op == "window.close") {
-        shell_.close();
-    } else if (*op == "window.start_dragging") {
-        shell_.start_dragging();
-    } else if (*op == "dialog.open") {
-        auto request = read_dialog_request(args);
-        if (!request) {
-            reply->reject(invalid_args_text(*op, request.error()));
-            return;
-        }
-        shell_.open_dialog(*request, reply);
-        return;
-    } else if (*op == "opener.open_url") {
-        const auto url = string_member(args, "url");
-        if (!url) {
-            reply->reject(invalid_args_text(*op, "\"url\" must be a string"));
-            return;
-        }
-        if (!context::opener_url_allowed(*url)) {
-            reply->reject("not allowed to open URL: " + *url);
-            return;
-        }
-        if (auto error = shell_.open_url(*url)) {
-            reply->reject(std::move(*error));
-            return;
-        }
-    } else if (*op == "event.listen" || *op == "event.unlisten") {
-        const auto event = string_member(args, "event");
-        if (!event) {
-            reply->reject(invalid_args_text(*op, "\"event\" must be a string"));
-            return;
-        }
-        *op == "event.listen" ? events_.listen(*event) : events_.unlisten(*event);
-    } else if (*op == "process.exit") {
-        const json* code = member(args, "code");
-        reply->resolve("null");
-        const int64_t value =
-            code != nullptr && code->is_number_integer() ? code->get<int64_t>() : 0;
-        shell_.exit(static_cast<int>(std::clamp<int64_t>(value, 0, 255)));
-        return;
-    } else if (*op == "process.restart") {
-        if (auto error = shell_.restart()) {
-            reply->reject(std::move(*error));
-            return;
-        }
-        reply->resolve("null");
-        return;
-    } else if (*op == "updater.check" && updater_ != nullptr) {
-        updater_->check(reply);
-        return;
-    } else if (*op == "updater.download_and_install" && updater_ != nullptr) {
-        const json* id = member(args, "id");
-        if (id == nullptr || !id->is_number_integer() || id->get<int64_t>() < 0) {
-            reply->reject(invalid_args_text(*op, "\"id\" must be the id of a found update"));
-            return;
-        }
-        updater_->download_and_install(id->get<uint64_t>(), reply);
-        return;
-    } else {
-        reply->reject("shell operation " + *op + " is not available");
+    const auto entry = std::ranges::find(kShellOperations, *op, &ShellOperationEntry::name);
+    if (entry == kShellOperations.end()) {
+        not_available(*op, reply);
         return;
     }
-    reply->resolve("null");
+    entry->handle({*op, args, reply, shell_, events_, updater_});
+}
+
+std::vector<std::string_view> offered_shell_operations() {
+    std::vector<std::string_view> names;
+    for (const ShellOperationEntry& entry : kShellOperations) {
+        names.push_back(entry.name);
+    }
+    return names;
 }
 
 }  // namespace vantrel::shell

@@ -97,6 +97,10 @@ class Bridge {
     UpdaterOperations* updater_;
 };
 
+// The shell operations this shell offers (its table in bridge.cpp). Each must be granted by
+// the permission table too, or the page could never reach it.
+std::vector<std::string_view> offered_shell_operations();
+
 inline constexpr std::string_view kForeignSenderText =
     "bridge messages are accepted only from the application's own page";
 inline constexpr std::string_view kInvalidMessageText = "invalid bridge message";

@@ -4,6 +4,8 @@
 
 namespace vantrel::shell {
 
+// A stack of a known size for the context's builder, whatever limit (ulimit -s) the main
+// thread was started with; the fatal message on failure names the size.
 inline constexpr size_t kContextThreadStack = 8 * 1024 * 1024;
 inline constexpr int kStartFailureExitCode = 101;
 

@@ -22,19 +22,17 @@ constexpr guint kIoTimeoutSeconds = 5;
 constexpr gsize kMaxMessageBytes = 1 << 20;
 
 std::string current_folder() {
-    gchar* cwd = g_get_current_dir();
-    std::string out = cwd;
-    g_free(cwd);
-    return out;
+    g_autofree gchar* cwd = g_get_current_dir();
+    return cwd;
 }
 
 void hand_over(const std::string& socket_path, const std::vector<std::string>& args) {
     const std::string message =
         compact_json_text({{"args", args}, {"cwd", current_folder()}}) + "\n";
-    GSocketClient* client = g_socket_client_new();
+    g_autoptr(GSocketClient) client = g_socket_client_new();
     g_socket_client_set_timeout(client, kIoTimeoutSeconds);
-    GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
-    GSocketConnection* connection = nullptr;
+    g_autoptr(GSocketAddress) address = g_unix_socket_address_new(socket_path.c_str());
+    g_autoptr(GSocketConnection) connection = nullptr;
     for (int attempt = 0; attempt < kConnectAttempts && connection == nullptr; ++attempt) {
         if (attempt > 0) {
             g_usleep(kConnectPauseUs);
@@ -51,13 +49,10 @@ void hand_over(const std::string& socket_path, const std::vector<std::string>& a
             // Wait for the running instance to have brought its window forward.
             (void)g_input_stream_read(in, ack, sizeof ack, nullptr, nullptr);
         }
-        g_object_unref(connection);
     } else {
         std::fprintf(stderr, "Vantrel: the running instance did not answer on %s\n",
                      socket_path.c_str());
     }
-    g_object_unref(address);
-    g_object_unref(client);
 }
 
 }  // namespace
@@ -88,15 +83,13 @@ LocalInstance::Role LocalInstance::acquire(const std::string& folder, const std:
     // We hold the lock, so a socket file left behind is stale.
     unlink(socket_path.c_str());
     GSocketService* service = g_socket_service_new();
-    GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
-    GError* error = nullptr;
+    g_autoptr(GSocketAddress) address = g_unix_socket_address_new(socket_path.c_str());
+    g_autoptr(GError) error = nullptr;
     if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
                                        G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error)) {
         std::fprintf(stderr, "Vantrel: cannot listen on %s: %s\n", socket_path.c_str(),
                      error->message);
-        g_error_free(error);
     }
-    g_object_unref(address);
     primary.reset(new LocalInstance(fd, service, std::move(on_second_start)));
     g_signal_connect(service, "incoming", G_CALLBACK(&LocalInstance::on_incoming), primary.get());
     g_socket_service_start(service);
@@ -105,6 +98,14 @@ LocalInstance::Role LocalInstance::acquire(const std::string& folder, const std:
 
 // One later start's connection, read on the main loop without ever waiting for it.
 struct LocalInstance::Reader {
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        g_clear_object(&connection);
+        g_clear_object(&cancel);
+    }
+
     LocalInstance* owner = nullptr;  // null once the owner is gone
     GSocketConnection* connection = nullptr;
     GCancellable* cancel = g_cancellable_new();
@@ -159,8 +160,6 @@ void LocalInstance::on_read(GObject* stream, GAsyncResult* result, gpointer data
     auto* reader = static_cast<Reader*>(data);
     const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
     if (reader->owner == nullptr) {
-        g_object_unref(reader->connection);
-        g_object_unref(reader->cancel);
         delete reader;
         return;
     }
@@ -203,8 +202,6 @@ void LocalInstance::finish(Reader* reader, bool complete) {
         GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(reader->connection));
         (void)g_output_stream_write_all(out, "ok\n", 3, nullptr, nullptr, nullptr);
     }
-    g_object_unref(reader->connection);
-    g_object_unref(reader->cancel);
     delete reader;
 }
 

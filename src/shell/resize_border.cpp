@@ -34,12 +34,9 @@ gboolean on_motion(GtkWidget* content, GdkEventMotion* event, gpointer in_band) 
     const auto edge = edge_for(content, event->x, event->y);
     GdkWindow* surface = gtk_widget_get_window(content);
     if (edge) {
-        GdkCursor* cursor =
+        g_autoptr(GdkCursor) cursor =
             gdk_cursor_new_from_name(gtk_widget_get_display(content), cursor_name(*edge));
         gdk_window_set_cursor(surface, cursor);
-        if (cursor != nullptr) {
-            g_object_unref(cursor);
-        }
         *inside = true;
         return TRUE;  // the page does not see the pointer on the band
     }

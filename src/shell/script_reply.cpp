@@ -22,9 +22,8 @@ void ScriptReply::resolve(std::string json_text) {
     // the page with its members in another order than the core wrote them.
     run_on_main([reply = webkit_script_message_reply_ref(reply_),
                  js = JSC_CONTEXT(g_object_ref(js_)), text = std::move(json_text)] {
-        JSCValue* value = jsc_value_new_string(js, text.c_str());
+        g_autoptr(JSCValue) value = jsc_value_new_string(js, text.c_str());
         webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
         webkit_script_message_reply_unref(reply);
         g_object_unref(js);
     });

@@ -1,5 +1,6 @@
 #include "shell/bridge.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/command.hpp"
+#include "context/window_settings.hpp"
 #include "state.hpp"
 
 namespace vantrel::shell {
@@ -289,6 +291,18 @@ TEST_F(BridgeTest, SubscriptionsSteerTheEventHub) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     EXPECT_EQ(scripts_.size(), 1u);
+}
+
+TEST(ShellOperationTable, EveryOfferedOperationIsGrantedOnce) {
+    const auto offered = offered_shell_operations();
+    ASSERT_FALSE(offered.empty());
+    const context::PermissionTable permissions = context::default_permissions();
+    for (std::string_view op : offered) {
+        EXPECT_TRUE(permissions.allows(context::kMainWindow.label, op)) << op;
+    }
+    std::vector<std::string_view> sorted = offered;
+    std::ranges::sort(sorted);
+    EXPECT_EQ(std::ranges::adjacent_find(sorted), sorted.end()) << "an operation entered twice";
 }
 
 }  // namespace

@@ -175,14 +175,10 @@ export function TaskDrawer() {
   };
 
   if (!drawerOpen && progress === null) return null;
-  // No backdrop blur: the shell's view draws without compositing, where WebKit shows no
-  // backdrop filter (screenshots with and without it are identical) yet still pays for it on
-  // every repaint: with it the page's thread spent two to three times as long per batch of
-  // download output. At 95 % opacity a blur would hardly show anyway.
   return (
     <section
       data-drawer={drawerOpen ? 'open' : 'closed'}
-      className="fixed inset-x-0 bottom-0 z-40 border-t border-teal-500/30 bg-zinc-950/95"
+      className="fixed inset-x-0 bottom-0 z-40 border-t border-teal-500/30 bg-zinc-950/95 backdrop-blur-md"
     >
       <div className="flex items-center justify-between gap-3 px-4 py-2">
         <div className="flex items-center gap-3">
