@@ -15,6 +15,7 @@
 #include <string>
 
 #include "context/window_settings.hpp"
+#include "util/ascii_case.hpp"
 
 namespace vantrel::context {
 
@@ -154,22 +155,6 @@ constexpr auto kDefaultCapabilities = std::to_array<Capability>({
     {"default", kMainWindow.label, kDefaultOperations},
 });
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool PermissionTable::allows(std::string_view window_label, std::string_view operation) const {
@@ -246,12 +231,12 @@ bool opener_url_allowed(std::string_view url) {
         return false;
     }
     for (std::string_view scheme : {"http://", "https://"}) {
-        if (starts_with_ignoring_case(url, scheme)) {
+        if (starts_with_ignoring_ascii_case(url, scheme)) {
             return well_formed_authority(url.substr(scheme.size()));
         }
     }
     for (std::string_view scheme : {"mailto:", "tel:"}) {
-        if (starts_with_ignoring_case(url, scheme)) {
+        if (starts_with_ignoring_ascii_case(url, scheme)) {
             return url.size() > scheme.size();
         }
     }

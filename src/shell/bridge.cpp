@@ -15,14 +15,7 @@ namespace {
 using json = nlohmann::json;
 
 using json_read::member;
-
-std::optional<std::string> string_member(const json& object, std::string_view key) {
-    const json* value = member(object, key);
-    if (value == nullptr || !value->is_string()) {
-        return std::nullopt;
-    }
-    return value->get<std::string>();
-}
+using json_read::string_member;
 
 std::string invalid_args_text(std::string_view op, std::string_view why) {
     return "invalid arguments for " + std::string(op) + ": " + std::string(why);
