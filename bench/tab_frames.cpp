@@ -184,8 +184,10 @@ void report(const std::string& what, const Frames& list, const Frames& yardstick
     }
 }
 
-// A data folder whose yt-dlp is a stand-in that "downloads" at once, with settings that
-// download into its own folder.
+// A data folder whose yt-dlp is a stand-in that "downloads" in VANTREL_BENCH_ITEM_SECONDS
+// (0.3 unless set: a real download takes longer still, and items that end at once pile a
+// dozen item changes, toasts and history reloads into each frame), with settings that download
+// into its own folder.
 std::filesystem::path make_data_folder(const std::filesystem::path& root, const json& history) {
     const auto data = root / "Vantrel";
     std::filesystem::create_directories(data / "bin");
@@ -197,8 +199,11 @@ std::filesystem::path make_data_folder(const std::filesystem::path& root, const 
         std::ofstream(data / "history.json") << history.dump(2);
     }
     const auto tool = data / "bin" / "yt-dlp";
+    const char* seconds = std::getenv("VANTREL_BENCH_ITEM_SECONDS");
     std::ofstream(tool) << "#!/bin/sh\ncase \"$*\" in *--version*) echo 2099.01.01; exit 0;; esac\n"
-                           "echo '[download] 100.0% of 1.00MiB at 1.00MiB/s ETA 00:00'\n";
+                           "echo '[download]  50.0% of 1.00MiB at 1.00MiB/s ETA 00:01'\nsleep "
+                        << (seconds != nullptr ? seconds : "0.3")
+                        << "\necho '[download] 100.0% of 1.00MiB at 1.00MiB/s ETA 00:00'\n";
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     return root;
 }
@@ -302,7 +307,7 @@ BatchFigures batch_run(int size) {
                 (i ? "\n" : "") + std::string("http://127.0.0.1:9/watch?v=") + std::to_string(i);
         }
         const std::string n = std::to_string(size);
-        const int changes = std::min(200, size - 1);
+        const int changes = std::min(100, size - 1);
         f.lines = measure(
             window,
             [&] {
