@@ -110,7 +110,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(tool.parent_path());
     {
         std::ofstream out(tool);
-        out << "#!/bin/sh\ncase \"$*\" in *--version*) echo 2099.01.01; exit 0;; esac\ncat \""
+        // The first download is a short one that opens the drawer; every later one floods.
+        out << "#!/bin/sh\ncase \"$*\" in *--version*) echo 2099.01.01; exit 0;; esac\n"
+               "[ -e \"$0.opened\" ] || { : > \"$0.opened\"; echo '[download] 100.0% of 1.00MiB'; "
+               "exit 0; }\ncat \""
             << (root / "flood.txt").string() << "\"\nexec sleep 600\n";
     }
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
@@ -123,6 +126,13 @@ int main(int argc, char** argv) {
         eventually([&] {
             return window.execute("return document.body.innerText.includes('Motor Hazır');") ==
                    true;
+        });
+        // The page opens the drawer when the user starts a download, before yt-dlp prints
+        // anything; a download that has ended leaves it open, as the flood then finds it.
+        (void)window.invoke("start_download",
+                            start_download_message("dl-opens", root / "out")["args"]);
+        eventually([&] {
+            return window.execute("return document.querySelectorAll('[data-toast]').length;") == 0;
         });
         window.execute(kMonitor);
         std::this_thread::sleep_for(3s);
