@@ -4,18 +4,15 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "page_test.hpp"
+#include "release_server.hpp"
 #include "stand_in_download.hpp"
-#include "support/loopback_server.hpp"
 #include "support/process_state.hpp"
-#include "support/release_signing.hpp"
 
 namespace vantrel::testing {
 namespace {
@@ -39,56 +36,11 @@ class UpdatePageWindowTest : public PageTest {
     void SetUp() override {
         PageTest::SetUp();
         program_ = root() / "app" / "vantrel";
-        const SignedRelease release =
-            prepare_signed_release(VANTREL_TEST_BUILD, program_, root(), "maker");
-        ASSERT_FALSE(release.bytes.empty());
-        release_ = release.bytes;
-        signature_ = release.signature;
-
-        server_.Get("/updates/vantrel/latest.json", [this](const httplib::Request&,
-                                                           httplib::Response& res) {
-            res.set_content(
-                release_manifest(running_->base_url() + "/files/vantrel-3.7.0", signature_),
-                "application/json");
-        });
-        server_.Get("/files/vantrel-3.7.0",
-                    [this](const httplib::Request&, httplib::Response& res) {
-                        const std::string body = served_.empty() ? release_ : served_;
-                        if (!hold_half_) {
-                            res.set_content(body, "application/octet-stream");
-                            return;
-                        }
-                        // Half, then the rest once the test has seen the progress.
-                        res.set_content_provider(
-                            body.size(), "application/octet-stream",
-                            [this, body](size_t offset, size_t, httplib::DataSink& sink) {
-                                const size_t half = body.size() / 2;
-                                if (offset < half) {
-                                    return sink.write(body.data(), half);
-                                }
-                                std::unique_lock lock(mutex_);
-                                (void)resume_.wait_for(lock, 60s, [this] { return resumed_; });
-                                return sink.write(body.data() + offset, body.size() - offset);
-                            });
-                    });
-        running_.emplace(server_);
-        ASSERT_GT(running_->port(), 0);
+        release_.emplace(VANTREL_TEST_BUILD, program_, root());
+        ASSERT_FALSE(release_->bytes().empty());
+        ASSERT_GT(release_->port(), 0);
         // The start-up check finds the update; with the option off it is only announced.
         write_settings([](AppConfig& config) { config.auto_update_on_startup = false; });
-    }
-
-    std::map<std::string, std::string> environment() {
-        return {{"VANTREL_UPDATER_ENDPOINT", running_->base_url() + "/updates/vantrel/latest.json"},
-                {"VANTREL_UPDATER_PUBKEY", updater_public_key(root(), "maker")}};
-    }
-
-    int count_in_log(const std::string& needle) {
-        const std::string log = read_file(data_dir() / "logs" / "vantrel.log");
-        int count = 0;
-        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) {
-            ++count;
-        }
-        return count;
     }
 
     // The banner and the toast of the start-up check, then the dialog through "Güncelle".
@@ -109,42 +61,25 @@ class UpdatePageWindowTest : public PageTest {
         (void)window.execute(kWatchSizes);
     }
 
-    void resume() {
-        {
-            std::lock_guard lock(mutex_);
-            resumed_ = true;
-        }
-        resume_.notify_all();
-    }
-
     void TearDown() override {
-        resume();
-        running_.reset();
+        release_.reset();
         PageTest::TearDown();
     }
 
     fs::path program_;
-    std::string release_;
-    std::string signature_;
-    std::string served_;      // what the server hands out instead of the release, when set
-    bool hold_half_ = false;  // the download pauses after half until resume()
-    std::mutex mutex_;
-    std::condition_variable resume_;
-    bool resumed_ = false;  // guarded by mutex_
-    httplib::Server server_;
-    std::optional<LoopbackServer> running_;
+    std::optional<ReleaseServer> release_;
 };
 
 TEST_F(UpdatePageWindowTest, TheAnnouncedUpdateInstallsFromTheDialogAndStartsTheNewVersion) {
     // A download in progress: a stand-in yt-dlp with a child of its own.
     const auto pids = root() / "pids";
     fake_tool("yt-dlp", waiting_ytdlp_script(pids));
-    WindowDriver window(run_dir(), environment(), program_);
+    WindowDriver window(run_dir(), release_->environment(), program_);
     window.wait_for_page();
     const auto [tool, child] = start_waiting_download(window, pids, downloads());
     ASSERT_GT(child, 0);
 
-    hold_half_ = true;
+    release_->hold_half = true;
     open_dialog_from_banner(window);
     screenshot("update-dialog");
     ASSERT_TRUE(click(window, "Şimdi Güncelle"));
@@ -152,7 +87,8 @@ TEST_F(UpdatePageWindowTest, TheAnnouncedUpdateInstallsFromTheDialogAndStartsThe
     // The download has started and stands at half: the dialog shows its total, locked. (The
     // updater merges chunk reports, so the last ones before the pause may not be shown yet.)
     char total[32];
-    std::snprintf(total, sizeof total, "%.1f MB", static_cast<double>(release_.size()) / 1048576);
+    std::snprintf(total, sizeof total, "%.1f MB",
+                  static_cast<double>(release_->bytes().size()) / 1048576);
     const std::string total_part = std::string(" / ") + total + " (%";
     ASSERT_TRUE(eventually(
         [&] {
@@ -169,13 +105,13 @@ TEST_F(UpdatePageWindowTest, TheAnnouncedUpdateInstallsFromTheDialogAndStartsThe
     EXPECT_TRUE(is_disabled(window, "Yükleniyor..."));
     EXPECT_EQ(page_text(window).find("Daha Sonra"), std::string::npos);
     screenshot("update-installing");
-    resume();
+    release_->resume();
 
     // The program replaces itself and starts again as the new version; the download's
     // processes are gone.
-    EXPECT_TRUE(eventually([&] { return count_in_log("Vantrel v3.7.0 başlatıldı") == 1; }, 60s))
+    EXPECT_TRUE(eventually([&] { return log_count("Vantrel v3.7.0 başlatıldı") == 1; }, 60s))
         << read_file(data_dir() / "logs" / "vantrel.log");
-    EXPECT_EQ(read_file(program_), release_);
+    EXPECT_EQ(read_file(program_), release_->bytes());
     EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }, 10s));
     if (process_running(child)) {
         kill(child, SIGKILL);
@@ -186,10 +122,10 @@ TEST_F(UpdatePageWindowTest, TheAnnouncedUpdateInstallsFromTheDialogAndStartsThe
 }
 
 TEST_F(UpdatePageWindowTest, ATamperedReleaseShowsTheErrorAndLeavesTheProgramRunning) {
-    served_ = release_;
-    served_[served_.size() / 2] ^= 1;
+    release_->served = release_->bytes();
+    release_->served[release_->served.size() / 2] ^= 1;
     const std::string before = read_file(program_);
-    WindowDriver window(run_dir(), environment(), program_);
+    WindowDriver window(run_dir(), release_->environment(), program_);
     window.wait_for_page();
     open_dialog_from_banner(window);
     ASSERT_TRUE(click(window, "Şimdi Güncelle"));
@@ -207,7 +143,7 @@ TEST_F(UpdatePageWindowTest, ATamperedReleaseShowsTheErrorAndLeavesTheProgramRun
     EXPECT_FALSE(sizes.empty()) << "the download's progress was shown";
     screenshot("update-tampered");
     EXPECT_EQ(read_file(program_), before);
-    EXPECT_EQ(count_in_log("Vantrel v3.6.0 başlatıldı"), 1);
+    EXPECT_EQ(log_count("Vantrel v3.6.0 başlatıldı"), 1);
     EXPECT_EQ(window.invoke("get_config")["ok"], true) << "the program goes on";
     EXPECT_FALSE(window.exit_status(0ms));
 }

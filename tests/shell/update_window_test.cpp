@@ -3,17 +3,15 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "models/config.hpp"
+#include "release_server.hpp"
 #include "stand_in_download.hpp"
-#include "support/loopback_server.hpp"
 #include "support/process_state.hpp"
-#include "support/release_signing.hpp"
 #include "support/temp_data_dir.hpp"
 #include "window_driver.hpp"
 
@@ -35,38 +33,9 @@ class UpdateWindowTest : public TempDataDir {
         fs::create_directories(data_dir());
         write_file(data_dir() / "config.json", config_pretty_json_text(config));
         program_ = root() / "app" / "vantrel";
-        const SignedRelease release =
-            prepare_signed_release(VANTREL_TEST_BUILD, program_, root(), "maker");
-        ASSERT_FALSE(release.bytes.empty());
-        release_ = release.bytes;
-        signature_ = release.signature;
-
-        server_.Get("/updates/vantrel/latest.json", [this](const httplib::Request&,
-                                                           httplib::Response& res) {
-            res.set_content(
-                release_manifest(running_->base_url() + "/files/vantrel-3.7.0", signature_),
-                "application/json");
-        });
-        server_.Get(
-            "/files/vantrel-3.7.0", [this](const httplib::Request&, httplib::Response& res) {
-                res.set_content(served_.empty() ? release_ : served_, "application/octet-stream");
-            });
-        running_.emplace(server_);
-        ASSERT_GT(running_->port(), 0);
-    }
-
-    std::map<std::string, std::string> environment() {
-        return {{"VANTREL_UPDATER_ENDPOINT", running_->base_url() + "/updates/vantrel/latest.json"},
-                {"VANTREL_UPDATER_PUBKEY", updater_public_key(root(), "maker")}};
-    }
-
-    int count_in_log(const std::string& needle) {
-        const std::string log = read_file(data_dir() / "logs" / "vantrel.log");
-        int count = 0;
-        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) {
-            ++count;
-        }
-        return count;
+        release_.emplace(VANTREL_TEST_BUILD, program_, root());
+        ASSERT_FALSE(release_->bytes().empty());
+        ASSERT_GT(release_->port(), 0);
     }
 
     // Records the page's update progress events as the shell hands them over.
@@ -83,21 +52,17 @@ class UpdateWindowTest : public TempDataDir {
     }
 
     fs::path program_;
-    std::string release_;
-    std::string signature_;
-    std::string served_;  // what the server hands out instead of the release, when set
-    httplib::Server server_;
-    std::optional<LoopbackServer> running_;
+    std::optional<ReleaseServer> release_;
 };
 
 TEST_F(UpdateWindowTest, InstallsTheSignedReleaseEndsDownloadsAndStartsTheNewVersion) {
     // A download in progress: a stand-in yt-dlp with a child of its own.
     const auto pids = root() / "pids";
     fake_tool("yt-dlp", waiting_ytdlp_script(pids));
-    WindowDriver window(root(), environment(), program_);
+    WindowDriver window(root(), release_->environment(), program_);
     window.wait_for_page();
     EXPECT_EQ(window.execute("return window.__vantrel_updater.server;"),
-              running_->base_url() + "/updates/vantrel");
+              release_->base_url() + "/updates/vantrel");
     const auto [tool, child] = start_waiting_download(window, pids, root() / "out");
     ASSERT_GT(child, 0);
 
@@ -113,7 +78,7 @@ TEST_F(UpdateWindowTest, InstallsTheSignedReleaseEndsDownloadsAndStartsTheNewVer
     const json installed =
         window.shell("updater.download_and_install", {{"id", found["value"]["id"]}});
     ASSERT_EQ(installed, (json{{"ok", true}, {"value", nullptr}})) << installed.dump();
-    EXPECT_EQ(read_file(program_), release_);
+    EXPECT_EQ(read_file(program_), release_->bytes());
     struct stat st {};
     ASSERT_EQ(::stat(program_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
@@ -124,39 +89,39 @@ TEST_F(UpdateWindowTest, InstallsTheSignedReleaseEndsDownloadsAndStartsTheNewVer
         return !events.empty() && events.back()["event"] == "Finished";
     }));
     EXPECT_EQ(events.front()["event"], "Started");
-    EXPECT_EQ(events.front()["data"]["content_length"], release_.size());
+    EXPECT_EQ(events.front()["data"]["content_length"], release_->bytes().size());
     uint64_t received = 0;
     for (const auto& e : events) {
         if (e["event"] == "Progress") {
             received += e["data"]["chunk_length"].get<uint64_t>();
         }
     }
-    EXPECT_EQ(received, release_.size());
+    EXPECT_EQ(received, release_->bytes().size());
 
     // Restart: the exit sweep ends the download's processes, then the new file starts.
     window.post({{"kind", "shell"}, {"op", "process.restart"}, {"args", json::object()}});
-    EXPECT_TRUE(eventually([&] { return count_in_log("Vantrel v3.7.0 başlatıldı") == 1; }, 30s))
+    EXPECT_TRUE(eventually([&] { return log_count("Vantrel v3.7.0 başlatıldı") == 1; }, 30s))
         << read_file(data_dir() / "logs" / "vantrel.log");
-    EXPECT_EQ(count_in_log("Vantrel v3.6.0 başlatıldı"), 1);
-    EXPECT_EQ(count_in_log("Vantrel kapatılıyor, süreçler temizlendi"), 2);
+    EXPECT_EQ(log_count("Vantrel v3.6.0 başlatıldı"), 1);
+    EXPECT_EQ(log_count("Vantrel kapatılıyor, süreçler temizlendi"), 2);
     EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }, 10s));
     if (process_running(child)) {
         kill(child, SIGKILL);
     }
 
     // The new version owns the application: a further start hands over to it.
-    EXPECT_EQ(wait_exit(spawn({program_.string()}, environment()), 20s), 0);
-    EXPECT_EQ(count_in_log("Vantrel v3.7.0 başlatıldı"), 2);
+    EXPECT_EQ(wait_exit(spawn({program_.string()}, release_->environment()), 20s), 0);
+    EXPECT_EQ(log_count("Vantrel v3.7.0 başlatıldı"), 2);
     const int program = std::stoi(read_file(root() / "exit-status.pid"));
     kill(program, SIGTERM);
     EXPECT_EQ(window.exit_status(20s), 0);
 }
 
 TEST_F(UpdateWindowTest, ATamperedReleaseLeavesTheProgramRunningAsItWas) {
-    served_ = release_;
-    served_[served_.size() / 2] ^= 1;
+    release_->served = release_->bytes();
+    release_->served[release_->served.size() / 2] ^= 1;
     const std::string before = read_file(program_);
-    WindowDriver window(root(), environment(), program_);
+    WindowDriver window(root(), release_->environment(), program_);
     window.wait_for_page();
 
     const json found = window.shell("updater.check");
@@ -174,17 +139,13 @@ TEST_F(UpdateWindowTest, ATamperedReleaseLeavesTheProgramRunningAsItWas) {
 }
 
 TEST_F(UpdateWindowTest, AReleaseBuildTakesNoUpdateServerFromTheEnvironment) {
-    std::atomic<int> asked = 0;
-    server_.set_pre_routing_handler([&](const httplib::Request&, httplib::Response&) {
-        ++asked;
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    WindowDriver window(root(), environment());  // the program itself, built without a key
+    WindowDriver window(root(),
+                        release_->environment());  // the program itself, built without a key
     window.wait_for_page();
     // This tree's build has no key: the check fails as an unreachable server would.
     const json found = window.shell("updater.check");
     EXPECT_EQ(found["ok"], false) << found.dump();
-    EXPECT_EQ(asked.load(), 0);
+    EXPECT_EQ(release_->requests(), 0);
     const std::string server = window.execute("return window.__vantrel_updater.server;");
     EXPECT_TRUE(server.starts_with("https://") && server.ends_with("/updates/vantrel")) << server;
 }

@@ -26,6 +26,15 @@ std::string TempDataDir::read_file(const std::filesystem::path& path) {
     return out.str();
 }
 
+int TempDataDir::log_count(std::string_view needle) const {
+    const std::string log = read_file(data_dir() / "logs" / "vantrel.log");
+    int count = 0;
+    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 void TempDataDir::write_file(const std::filesystem::path& path, std::string_view content) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

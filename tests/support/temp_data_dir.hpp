@@ -19,6 +19,8 @@ class TempDataDir : public ::testing::Test {
 
     static std::string read_file(const std::filesystem::path& path);
     static void write_file(const std::filesystem::path& path, std::string_view content);
+    // How many times the program's log holds `needle`.
+    int log_count(std::string_view needle) const;
     // An executable stand-in for a tool in the data folder's `bin`, which the tool lookup tries
     // first; gives its path.
     std::filesystem::path fake_tool(std::string_view name, std::string_view script) const;
