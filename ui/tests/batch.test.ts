@@ -4,10 +4,8 @@ import type { DownloadProgress, DownloadRequest } from '../src/api/types';
 import { selectBatchCompleted, type BatchItemStatus, type BatchQueueItem } from '../src/store/batchSlice';
 import { addBatchLines, batchRequest, clearBatch, startBatchRun, stopBatchRun, validBatchLines } from '../src/tabs/batchRun';
 import { useAppStore } from '../src/store/useAppStore';
-import { installRecording, sampleConfig, settle, type RecordingTransport } from './recording';
+import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge, store, toasts } from './recording';
 
-const store = () => useAppStore.getState();
-const toasts = () => store().toasts.map((t) => [t.type, t.message]);
 const statuses = () => store().batchQueue.map((i) => i.status);
 let bridge: RecordingTransport;
 
@@ -23,9 +21,8 @@ let starts: HeldStart[];
 let cancelAnswer: (id: string) => unknown;
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  bridge = freshStoreAndBridge();
   useAppStore.setState({ config: sampleConfig() });
-  bridge = installRecording();
   starts = [];
   cancelAnswer = () => null;
   bridge.answer = (m: BridgeMessage) => {

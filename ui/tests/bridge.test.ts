@@ -12,14 +12,13 @@ import {
 } from '../src/api/transport';
 import { startFrame } from '../src/components/frameStartup';
 import { useAppStore } from '../src/store/useAppStore';
-import { installRecording, sampleConfig, settle, type RecordingTransport } from './recording';
+import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge } from './recording';
 
 let bridge: RecordingTransport;
 const cleanups: Array<() => void> = [];
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
-  bridge = installRecording();
+  bridge = freshStoreAndBridge();
 });
 
 afterEach(() => {

@@ -8,14 +8,12 @@ import { cancelUntilSettled, isCancellation, reportOutcome, runDownload } from '
 import { downloadSeed, liveSeed } from '../src/downloads/seed';
 import { isWebAddress } from '../src/components/RemoteImage';
 import { useAppStore } from '../src/store/useAppStore';
-import { installRecording, sampleConfig, settle, type RecordingTransport } from './recording';
+import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge, store, toasts } from './recording';
 
-const store = () => useAppStore.getState();
 let bridge: RecordingTransport;
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
-  bridge = installRecording();
+  bridge = freshStoreAndBridge();
 });
 
 afterEach(() => {
@@ -29,7 +27,6 @@ const request = (id = 'dl-1765700000000'): DownloadRequest => ({
   format: 'mp4',
   quality: 'best',
 });
-const toasts = () => store().toasts.map((t) => [t.type, t.message]);
 
 describe('ids', () => {
   it.each([

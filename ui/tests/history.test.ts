@@ -3,14 +3,12 @@ import type { BridgeMessage } from '../src/api/transport';
 import type { HistoryItem } from '../src/api/types';
 import { isAudioEntry, searchHistory, shownSize } from '../src/tabs/history/historyView';
 import { useAppStore } from '../src/store/useAppStore';
-import { installRecording, settle, type RecordingTransport } from './recording';
+import { settle, type RecordingTransport, freshStoreAndBridge, store } from './recording';
 
-const store = () => useAppStore.getState();
 let bridge: RecordingTransport;
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
-  bridge = installRecording();
+  bridge = freshStoreAndBridge();
 });
 
 const entry = (id: string, title: string, format: string, size = '10.0 MB'): HistoryItem => ({

@@ -2,16 +2,12 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { BridgeMessage } from '../src/api/transport';
 import type { DownloadRequest, KickChannelInfo, KickClip, KickDiscoveryResponse, KickVod } from '../src/api/types';
 import { BusyAddresses, discoveryToast, downloadItem, itemDownload, liveRecording, reportLiveOutcome } from '../src/tabs/kick/kickDownloads';
-import { useAppStore } from '../src/store/useAppStore';
-import { installRecording, sampleConfig, settle, type RecordingTransport } from './recording';
+import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge, store, toasts } from './recording';
 
-const store = () => useAppStore.getState();
-const toasts = () => store().toasts.map((t) => [t.type, t.message]);
 let bridge: RecordingTransport;
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
-  bridge = installRecording();
+  bridge = freshStoreAndBridge();
 });
 
 const NOW = 1765700000000;

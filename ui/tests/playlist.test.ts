@@ -3,15 +3,12 @@ import type { BridgeMessage } from '../src/api/transport';
 import type { DownloadProgress } from '../src/api/types';
 import { downloadPlaylist, playlistRequest, saveIgnoreErrors, type PlaylistFields } from '../src/tabs/playlistDownload';
 import { useAppStore } from '../src/store/useAppStore';
-import { installRecording, sampleConfig, settle, type RecordingTransport } from './recording';
+import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge, store, toasts } from './recording';
 
-const store = () => useAppStore.getState();
-const toasts = () => store().toasts.map((t) => [t.type, t.message]);
 let bridge: RecordingTransport;
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
-  bridge = installRecording();
+  bridge = freshStoreAndBridge();
 });
 
 const NOW = 1765700000000;

@@ -1,3 +1,4 @@
+import { useAppStore } from '../src/store/useAppStore';
 import { setTransport, type BridgeMessage, type Transport } from '../src/api/transport';
 import type { AppConfig } from '../src/api/types';
 
@@ -31,6 +32,16 @@ export function installRecording(): RecordingTransport {
   setTransport(transport);
   return transport;
 }
+
+/** What each test begins from: the store as the page starts with it, and a recording bridge. */
+export function freshStoreAndBridge(): RecordingTransport {
+  useAppStore.setState(useAppStore.getInitialState(), true);
+  return installRecording();
+}
+
+export const store = () => useAppStore.getState();
+/** The toasts shown now, as [type, message]. */
+export const toasts = () => store().toasts.map((t) => [t.type, t.message]);
 
 /** Lets every settled promise run its continuations. */
 export function settle(): Promise<void> {

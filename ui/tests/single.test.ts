@@ -1,7 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { BridgeMessage } from '../src/api/transport';
 import type { MediaMetadata } from '../src/api/types';
-import { useAppStore } from '../src/store/useAppStore';
 import { createDetailsFetch, readClipboardAddress } from '../src/tabs/single/detailsFetch';
 import {
   INITIAL_FORM,
@@ -10,14 +9,12 @@ import {
   seededFromConfig,
   type SingleForm,
 } from '../src/tabs/single/singleForm';
-import { installRecording, sampleConfig, settle, type RecordingTransport } from './recording';
+import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge, store } from './recording';
 
-const store = () => useAppStore.getState();
 let bridge: RecordingTransport;
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
-  bridge = installRecording();
+  bridge = freshStoreAndBridge();
 });
 
 const ID = 'dl-1765700000000';

@@ -3,14 +3,12 @@ import type { DownloadProgress } from '../src/api/types';
 import { toastKind } from '../src/components/ToastStack';
 import { isDarkTheme } from '../src/store/theme';
 import { TOAST_LIFETIME_MS, useAppStore } from '../src/store/useAppStore';
-import { installRecording, sampleConfig, type RecordingTransport } from './recording';
+import { sampleConfig, type RecordingTransport, freshStoreAndBridge, store } from './recording';
 
-const store = () => useAppStore.getState();
 let bridge: RecordingTransport;
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
-  bridge = installRecording();
+  bridge = freshStoreAndBridge();
 });
 
 afterEach(() => {

@@ -5,16 +5,14 @@ import type { AppConfig, UpdateDownloadEvent, UpdateHandle } from '../src/api/ty
 import { useAppStore } from '../src/store/useAppStore';
 import { formatUpdateSize, updateSizeLine } from '../src/update/updateSizes';
 import { progressCounter } from '../src/update/updateService';
-import { installRecording, sampleConfig, settle, type RecordingTransport } from './recording';
+import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge, store } from './recording';
 
-const store = () => useAppStore.getState();
 let bridge: RecordingTransport;
 
 const handle: UpdateHandle = { id: 3, version: '3.7.0', current_version: '3.6.0', date: '2026-12-01', notes: 'Yeni' };
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
-  bridge = installRecording();
+  bridge = freshStoreAndBridge();
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 
