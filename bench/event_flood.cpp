@@ -110,10 +110,12 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(tool.parent_path());
     {
         std::ofstream out(tool);
-        // The first download is a short one that opens the drawer; every later one floods.
+        // The first download is a short one that opens the drawer and shows a running row for
+        // a moment, as a real download's first second does; every later one floods.
         out << "#!/bin/sh\ncase \"$*\" in *--version*) echo 2099.01.01; exit 0;; esac\n"
-               "[ -e \"$0.opened\" ] || { : > \"$0.opened\"; echo '[download] 100.0% of 1.00MiB'; "
-               "exit 0; }\ncat \""
+               "[ -e \"$0.opened\" ] || { : > \"$0.opened\"; "
+               "echo '[download]  50.0% of 1.00MiB at 1.00MiB/s ETA 00:01'; sleep 0.5; "
+               "echo '[download] 100.0% of 1.00MiB'; exit 0; }\ncat \""
             << (root / "flood.txt").string() << "\"\nexec sleep 600\n";
     }
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
