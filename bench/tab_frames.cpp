@@ -48,7 +48,8 @@ constexpr const char* kMonitor = R"(
 constexpr const char* kRead = R"(
   const gaps = [...window.__frames.gaps].sort((a, b) => a - b);
   return { frames: gaps.length, longest: gaps.length ? gaps[gaps.length - 1] : 0,
-           p95: gaps.length ? gaps[Math.floor(gaps.length * 0.95)] : 0 };)";
+           p95: gaps.length ? gaps[Math.floor(gaps.length * 0.95)] : 0,
+           over: gaps.filter((g) => g > arguments[0]).length };)";
 
 // React tracks a field's value itself: set it through the prototype's setter, then say so.
 constexpr const char* kSetField = R"(
@@ -69,6 +70,7 @@ struct Frames {
     int frames = 0;
     double longest = 0;
     double p95 = 0;
+    int over = 0;       // frames beyond the goal
     double cpu_ms = 0;  // processor time of the program and its web processes
 };
 
@@ -109,8 +111,9 @@ Frames read_frames(WindowDriver& window) {
     // Two more frames, so the frame that drew the last change is counted.
     (void)window.execute_async(
         "requestAnimationFrame(() => requestAnimationFrame(() => arguments[0](null)));");
-    const json r = window.execute(kRead);
-    return {r["frames"].get<int>(), r["longest"].get<double>(), r["p95"].get<double>()};
+    const json r = window.execute(kRead, {kGoalMs});
+    return {r["frames"].get<int>(), r["longest"].get<double>(), r["p95"].get<double>(),
+            r["over"].get<int>()};
 }
 
 // Frame gaps from `act` until `done` holds in the page (a script returning true).
@@ -174,10 +177,11 @@ bool met(const Frames& frames) {
 void report(const std::string& what, const Frames& list, const Frames& yardstick,
             const std::string& yardstick_name, bool counted = true) {
     std::printf(
-        "%-26s longest frame %6.1f ms, 95th %5.1f ms (%4d frames)   %s: %6.1f ms, "
-        "95th %5.1f ms  %s\n",
-        what.c_str(), list.longest, list.p95, list.frames, yardstick_name.c_str(),
-        yardstick.longest, yardstick.p95, !counted || met(list) ? "" : "MISSED");
+        "%-26s longest frame %6.1f ms, 95th %5.1f ms (%4d frames, %d over %.0f ms)   %s: "
+        "%6.1f ms, 95th %5.1f ms, %d over  %s\n",
+        what.c_str(), list.longest, list.p95, list.frames, list.over, kGoalMs,
+        yardstick_name.c_str(), yardstick.longest, yardstick.p95, yardstick.over,
+        !counted || met(list) ? "" : "MISSED");
     if (list.cpu_ms > 0) {
         std::printf("%-26s processor time %6.0f ms   %s: %6.0f ms\n", "", list.cpu_ms,
                     yardstick_name.c_str(), yardstick.cpu_ms);
