@@ -119,8 +119,8 @@ MediaMetadata metadata_from_document(const json& document, std::string_view url)
 Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& config,
                                      std::chrono::milliseconds limit) {
     const std::filesystem::path ytdlp = resolve_binary_path("yt-dlp");
-    std::vector<std::string> args = {"--dump-single-json", "--no-warnings", "--skip-download",
-                                     "--flat-playlist"};
+    std::vector<std::string> args = {std::string(kIgnoreConfig), "--dump-single-json",
+                                     "--no-warnings", "--skip-download", "--flat-playlist"};
     append_cookie_args(args, config);
     if (!config.proxy.empty()) {
         args.insert(args.end(), {"--proxy", config.proxy});

@@ -27,7 +27,7 @@ using ::testing::HasSubstr;
 using testing::RecordingEmitter;
 
 // Drives execute_download against small fake yt-dlp scripts in the data folder's `bin`, which
-// the lookup tries first. A script finds the output folder in its second argument.
+// the lookup tries first. A script finds the output folder in its third argument.
 class Downloader : public testing::TempDataDir {
   protected:
     void SetUp() override {
@@ -40,7 +40,7 @@ class Downloader : public testing::TempDataDir {
 
     // The script gets $OUT (the output folder, from "-o") and $ARGS (a file with its arguments).
     void fake_ytdlp(const std::string& body) {
-        fake_tool("yt-dlp", "#!/bin/sh\nOUT=$(dirname \"$2\")\nARGS='" +
+        fake_tool("yt-dlp", "#!/bin/sh\nOUT=$(dirname \"$3\")\nARGS='" +
                                 (root() / "args.txt").string() +
                                 "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGS\"\n" +
                                 body + "\n");
@@ -147,7 +147,7 @@ printf 'WARNING: careful\n HTTP Error 404\n ERROR indented\n[ExtractAudio] x\n'
     EXPECT_THAT(
         console(),
         ElementsAre("info ▶ Başlatıldı: https://example.com/watch?v=1",
-                    "accent Komut: yt-dlp -o " + out_.string() +
+                    "accent Komut: yt-dlp --ignore-config -o " + out_.string() +
                         "/%(title)s.%(ext)s -f bv*[ext=mp4]+ba[ext=m4a]/bv*+ba/b "
                         "--merge-output-format mp4 --embed-thumbnail --add-metadata "
                         "--concurrent-fragments 4 -i -- https://example.com/watch?v=1",
@@ -463,16 +463,16 @@ TEST_F(Downloader, OutputFolderChoiceAndCreation) {
     r.download_dir = (root() / "new" / "nested").string();
     ASSERT_TRUE(run(r));
     EXPECT_TRUE(fs::is_directory(root() / "new" / "nested"));
-    EXPECT_EQ(received_args()[1], (root() / "new" / "nested").string() + "/%(title)s.%(ext)s");
+    EXPECT_EQ(received_args()[2], (root() / "new" / "nested").string() + "/%(title)s.%(ext)s");
 
     r.download_dir = "";  // a page without settings: never the file-system root
     ASSERT_TRUE(run(r));
-    EXPECT_EQ(received_args()[1], out_.string() + "/%(title)s.%(ext)s");
+    EXPECT_EQ(received_args()[2], out_.string() + "/%(title)s.%(ext)s");
 
     config_.download_dir = "";
     setenv("XDG_DOWNLOAD_DIR", (root() / "xdg").c_str(), 1);
     ASSERT_TRUE(run(r));
-    EXPECT_EQ(received_args()[1], (root() / "xdg").string() + "/%(title)s.%(ext)s");
+    EXPECT_EQ(received_args()[2], (root() / "xdg").string() + "/%(title)s.%(ext)s");
 }
 
 TEST_F(Downloader, ProxyCredentialsAreMaskedInTheConsoleOnly) {

@@ -138,15 +138,16 @@ TEST_F(MetadataProbe, ArgumentsEndWithTheAddressAfterOptionEnd) {
     EXPECT_EQ(m->title, "T");
     EXPECT_EQ(m->url, "--exec=touch /tmp/owned");
     EXPECT_EQ(read_file(args),
-              "--dump-single-json\n--no-warnings\n--skip-download\n--flat-playlist\n--cookies\n"
+              "--ignore-config\n--dump-single-json\n--no-warnings\n--skip-download\n"
+              "--flat-playlist\n--cookies\n"
               "/c.txt\n--proxy\nsocks5://127.0.0.1:1\n--\n--exec=touch /tmp/owned\n");
 
     config_.cookies_mode = "browser";
     config_.proxy = "";
     ASSERT_TRUE(probe("https://x"));
     EXPECT_EQ(read_file(args),
-              "--dump-single-json\n--no-warnings\n--skip-download\n--flat-playlist\n"
-              "--cookies-from-browser\nfirefox\n--\nhttps://x\n");
+              "--ignore-config\n--dump-single-json\n--no-warnings\n--skip-download\n"
+              "--flat-playlist\n--cookies-from-browser\nfirefox\n--\nhttps://x\n");
 }
 
 TEST_F(MetadataProbe, Failures) {
