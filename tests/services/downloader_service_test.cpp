@@ -201,6 +201,19 @@ TEST_F(Downloader, SuccessWithoutDestinationRecordsTheAddress) {
     EXPECT_THAT(log_file(), HasSubstr("İndirme başlatıldı [dl-1]: https://example.com/x\n"));
 }
 
+// The id comes from the page as it is; its lines at the start and at the end stay one line.
+TEST_F(Downloader, AnIdWithALineFeedForgesNoLogLine) {
+    const std::string forged = "[2026-01-01 00:00:00] [ERROR] [APP] sahte";
+    fake_ytdlp("exit 0");
+    ASSERT_TRUE(run(request("a\n" + forged)));
+    fake_ytdlp("exit 1");
+    ASSERT_FALSE(run(request("b\n" + forged)));
+    const std::string text = log_file();
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("\n" + forged)));
+    EXPECT_THAT(text, HasSubstr("İndirme başlatıldı [a\\n" + forged + "]"));
+    EXPECT_THAT(text, HasSubstr("İndirme süreci başarısız oldu [b\\n" + forged + "]"));
+}
+
 TEST_F(Downloader, UnsafeAddressesAreRefusedBeforeAnything) {
     fake_ytdlp("echo should not run");
     struct Case {
