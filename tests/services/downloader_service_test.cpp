@@ -246,6 +246,16 @@ TEST_F(Downloader, UnsafeAddressesAreRefusedBeforeAnything) {
                                           c.logged + "\n"));
     }
     EXPECT_THAT(log_file(), ::testing::Not(HasSubstr("\n[2026-01-01")));
+
+    // An address of megabytes is quoted by a short prefix: it must not rotate the log (and
+    // older lines out) or fill the diagnostics report.
+    DownloadRequest huge = request();
+    huge.url = "ftp://" + std::string(10'000'000, 'a');
+    ASSERT_FALSE(run(huge));
+    EXPECT_LT(fs::file_size(data_dir() / "logs" / "vantrel.log"), 4096u);
+    EXPECT_THAT(log_file(), HasSubstr("reddedildi: ftp://aaaa"));
+    EXPECT_THAT(log_file(), HasSubstr("aaaa…\n"));
+
     EXPECT_TRUE(events_.events().empty());
     EXPECT_FALSE(fs::exists(root() / "args.txt"));
     DownloadRequest bare = request();
