@@ -128,7 +128,7 @@ Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& conf
     // Options first, then "--": an address that begins with "-" must not be read as an option.
     args.insert(args.end(), {"--", std::string(url)});
 
-    auto run = platform::run_and_collect(ytdlp, args, limit);
+    auto run = platform::run_and_collect(ytdlp, args, limit, kMetadataOutputLimit);
     if (!run) {
         return fail(AppError::process("yt-dlp çalıştırılamadı: " + run.error().message()));
     }
@@ -136,10 +136,16 @@ Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& conf
         return fail(
             AppError::network("Medya bilgisi alma işlemi zaman aşımına uğradı (30 saniye)"));
     }
+    if (run->overflowed) {
+        return fail(AppError::process(
+            fmt::format("yt-dlp çıktısı {} MiB sınırını aştı, medya bilgisi okunmadı",
+                        kMetadataOutputLimit >> 20)));
+    }
     if (!run->status.success()) {
         const std::string err = sanitize_utf8(run->err);
         return fail(
-            AppError::network("Medya bilgisi çekilemedi: " + std::string(trim_unicode_space(err))));
+            AppError::network("Medya bilgisi çekilemedi: " +
+                              utf8_prefix(trim_unicode_space(err), kMetadataErrorTextBytes)));
     }
 
     return metadata_from_output(run->out, url);
