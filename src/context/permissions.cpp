@@ -16,6 +16,8 @@
 
 #include "context/window_settings.hpp"
 #include "util/ascii_case.hpp"
+#include "util/unicode_space.hpp"
+#include "util/utf8.hpp"
 
 namespace vantrel::context {
 
@@ -174,19 +176,36 @@ bool is_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Characters of an address (RFC 3986, plus the bytes of non-ASCII letters as in an IRI), with
-// "%" only as the start of an escape. No space, no control character, no quote or backslash.
+// Characters that do not show as themselves where an address is displayed: C1 controls,
+// Unicode white space (line and paragraph separators among it) and the bidirectional controls,
+// which reorder what follows them ("https://x/\u202Egnp.exe" shows as ending in "exe.png").
+bool is_hidden_or_reordering(char32_t c) {
+    const bool c1 = c >= 0x80 && c <= 0x9F;
+    const bool bidi = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                      (c >= 0x2066 && c <= 0x2069);
+    return c1 || bidi || is_unicode_space(c);
+}
+
+// Characters of an address (RFC 3986, plus non-ASCII letters as in an IRI, as valid UTF-8),
+// with "%" only as the start of an escape. No space, no control character, no quote or
+// backslash, and none of the characters above.
 bool well_formed_chars(std::string_view text) {
     constexpr std::string_view kMarks = "-._~:/?#[]@!$&'()*+,;=";
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '%') {
+        if (c >= 0x80) {
+            const Utf8Char next = decode_utf8_at(text, i);
+            if (!next.valid || is_hidden_or_reordering(next.code_point)) {
+                return false;
+            }
+            i += next.length - 1;
+        } else if (c == '%') {
             if (i + 2 >= text.size() || !is_hex(text[i + 1]) || !is_hex(text[i + 2])) {
                 return false;
             }
             i += 2;
-        } else if (!(c >= 0x80 || std::isalnum(c) != 0 ||
-                     kMarks.find(static_cast<char>(c)) != std::string_view::npos)) {
+        } else if (std::isalnum(c) == 0 &&
+                   kMarks.find(static_cast<char>(c)) == std::string_view::npos) {
             return false;
         }
     }

@@ -30,7 +30,8 @@ class PermissionTable {
 // The application's table: capability "default" for the window "main".
 PermissionTable default_permissions();
 
-// The opener's URL scope: "mailto:", "tel:", "http://" and "https://" (scheme case ignored).
+// The opener's URL scope: "mailto:", "tel:", "http://" and "https://" (scheme case ignored),
+// one well-formed address of characters that show as themselves.
 bool opener_url_allowed(std::string_view url);
 
 // The text a refused shell operation is rejected with.

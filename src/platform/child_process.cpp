@@ -288,7 +288,8 @@ void kill_process_tree(pid_t pid) {
 }
 
 Result<CollectedRun> run_and_collect(const fs::path& program, std::span<const std::string> args,
-                                     std::chrono::milliseconds limit) {
+                                     std::chrono::milliseconds limit,
+                                     std::optional<size_t> max_output_bytes) {
     const auto deadline = Clock::now() + limit;
     auto started = ChildProcess::start(program, args);
     if (!started) {
@@ -327,6 +328,11 @@ Result<CollectedRun> run_and_collect(const fs::path& program, std::span<const st
             }
             const ssize_t n = read(fds[i].get(), buffer.data(), buffer.size());
             if (n > 0) {
+                if (max_output_bytes &&
+                    static_cast<size_t>(n) > *max_output_bytes - sinks[i]->size()) {
+                    run.overflowed = true;
+                    return run;  // the child's destructor kills the tree and reaps it
+                }
                 sinks[i]->append(buffer.data(), static_cast<size_t>(n));
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 fds[i].reset();

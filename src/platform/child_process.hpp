@@ -94,17 +94,20 @@ void kill_process_tree(pid_t pid);
 std::vector<pid_t> find_descendants(pid_t pid);
 
 struct CollectedRun {
-    bool timed_out = false;  // the limit passed first: the tree was killed, outputs are partial
-    ExitStatus status;       // meaningful only when !timed_out
+    bool timed_out = false;   // the limit passed first: the tree was killed, outputs are partial
+    bool overflowed = false;  // an output passed its size limit: the tree was killed, as above
+    ExitStatus status;        // meaningful only when neither of the above
     std::string out;
     std::string err;
 };
 
 // Starts the program and collects both outputs whole (draining both pipes while waiting, so a
 // chatty child never blocks), until it has exited and both pipes are closed, or until `limit`
-// has passed since the start. Nothing is left running either way.
+// has passed since the start, or until one output would pass `max_output_bytes` (each output
+// counted on its own; none: no size limit). Nothing is left running either way.
 Result<CollectedRun> run_and_collect(const std::filesystem::path& program,
                                      std::span<const std::string> args,
-                                     std::chrono::milliseconds limit);
+                                     std::chrono::milliseconds limit,
+                                     std::optional<size_t> max_output_bytes = std::nullopt);
 
 }  // namespace vantrel::platform

@@ -1,9 +1,11 @@
 #include "services/dependency_service.hpp"
 
-#include <array>
+#include <string>
+#include <vector>
 
 #include "platform/child_process.hpp"
 #include "services/paths.hpp"
+#include "services/ytdlp_args.hpp"
 #include "util/unicode_space.hpp"
 #include "util/utf8.hpp"
 
@@ -23,7 +25,10 @@ std::string version_from_output(std::string_view output) {
 
 BinaryCheck check_binary(std::string_view tool, std::chrono::milliseconds time_limit) {
     // ffmpeg knows only the single-dash spelling: "--version" makes it exit with an error.
-    const std::array<std::string, 1> args{tool == "ffmpeg" ? "-version" : "--version"};
+    std::vector<std::string> args{tool == "ffmpeg" ? "-version" : "--version"};
+    if (tool == "yt-dlp") {
+        args.insert(args.begin(), std::string(kIgnoreConfig));
+    }
     auto run = platform::run_and_collect(resolve_binary_path(tool), args, time_limit);
     if (!run || run->timed_out || !run->status.success()) {
         return {};

@@ -22,8 +22,8 @@ struct BinaryCheck {
 // one hung tool cannot block the status check for good.
 inline constexpr std::chrono::milliseconds kVersionProbeTimeLimit{15'000};
 
-// Starts the tool found by `resolve_binary_path` with "--version" ("-version" for ffmpeg) and
-// reads its answer.
+// Starts the tool found by `resolve_binary_path` with "--version" ("-version" for ffmpeg,
+// "--ignore-config --version" for yt-dlp) and reads its answer.
 // Never fails: a tool that cannot start, exits non-zero or overruns `time_limit` is not installed.
 BinaryCheck check_binary(std::string_view tool,
                          std::chrono::milliseconds time_limit = kVersionProbeTimeLimit);

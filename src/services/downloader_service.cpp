@@ -37,6 +37,8 @@ constexpr size_t kQueueCapacity = 256;
 constexpr auto kFlagPoll = 100ms;
 constexpr auto kPartialMaxAge = 600s;
 constexpr std::string_view kDash = "—";
+// How much of a refused address its log line quotes.
+constexpr size_t kRefusedAddressQuoteBytes = 100;
 
 void emit_progress(EventEmitter& events, const DownloadProgress& progress) {
     events.emit("download-progress", download_progress_json_text(progress));
@@ -238,11 +240,14 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
                               const AppConfig& config, std::shared_ptr<ActiveProcesses> registry) {
     const std::string id = request.id;
     const std::string address(trim_unicode_space(request.url));
-    // A line break or another control character inside the address would forge log lines.
+    // A line break or another control character has no place in an address.
     if ((!address.starts_with("http://") && !address.starts_with("https://")) ||
         has_control_character(address)) {
+        // The refused text may be megabytes long: a prefix shows which it was without forcing
+        // the log to rotate (and older lines out) or filling the diagnostics report.
         log("warn", "SECURITY",
-            "Geçersiz veya güvensiz URL formatı reddedildi: " + escape_control_characters(address));
+            "Geçersiz veya güvensiz URL formatı reddedildi: " +
+                utf8_prefix(address, kRefusedAddressQuoteBytes));
         return fail(AppError::invalid_input(
             "Yalnızca geçerli http:// veya https:// bağlantıları desteklenir"));
     }

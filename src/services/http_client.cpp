@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -20,6 +22,10 @@ struct StreamState {
     CURL* handle = nullptr;
     const HttpStreamSink* sink = nullptr;
     bool started = false;
+    // libcurl checks its time-out between reads of the socket, but one read of a compressed
+    // body can decode into a great many chunks: the deadline is checked at every chunk too.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    bool timed_out = false;
 };
 
 // Tells the sink about the response once, before its first chunk (or after an empty body).
@@ -44,6 +50,10 @@ size_t pass_chunk(char* data, size_t size, size_t count, void* user) {
     auto& state = *static_cast<StreamState*>(user);
     const size_t length = size * count;
     if (!start_once(state)) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (state.deadline && std::chrono::steady_clock::now() > *state.deadline) {
+        state.timed_out = true;
         return CURL_WRITEFUNC_ERROR;
     }
     if (state.sink->on_data && !state.sink->on_data(std::string_view(data, length))) {
@@ -205,15 +215,25 @@ void HttpClient::release(void* handle) {
 
 Result<HttpResponse> HttpClient::get(const HttpRequest& request) {
     HttpResponse response;
+    bool oversize = false;
     const HttpStreamSink sink{
         .on_start = {},
         .on_data =
-            [&response](std::string_view chunk) {
+            [&](std::string_view chunk) {
+                if (request.max_body_bytes &&
+                    chunk.size() > *request.max_body_bytes - response.body.size()) {
+                    oversize = true;
+                    return false;
+                }
                 response.body.append(chunk);
                 return true;
             },
     };
     auto status = stream(request, sink);
+    if (oversize) {
+        return fail(AppError::network(
+            fmt::format("yanıt gövdesi {} baytı aşıyor", *request.max_body_bytes)));
+    }
     if (!status) {
         return fail(status.error());
     }
@@ -229,7 +249,9 @@ Result<long> HttpClient::stream(const HttpRequest& request, const HttpStreamSink
 
     char error_buffer[CURL_ERROR_SIZE] = {};
     CURL* c = static_cast<CURL*>(handle_.get());
-    StreamState state{c, &sink};
+    StreamState state;
+    state.handle = c;
+    state.sink = &sink;
     // Options of the previous request (pointers into its frame included) must not leak into
     // this one; open connections stay.
     curl_easy_reset(c);
@@ -266,9 +288,16 @@ Result<long> HttpClient::stream(const HttpRequest& request, const HttpStreamSink
                          static_cast<long>(request.stall_limit->count()));
     }
 
+    if (request.timeout) {
+        state.deadline = std::chrono::steady_clock::now() + *request.timeout;
+    }
     const CURLcode code = curl_easy_perform(c);
     if (code == CURLE_OK && !start_once(state)) {
         return fail(AppError::network("aktarım durduruldu"));
+    }
+    if (state.timed_out) {
+        return fail(AppError::network(
+            fmt::format("aktarım {} ms süre sınırını aştı", request.timeout->count())));
     }
     if (code != CURLE_OK) {
         std::string text = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);

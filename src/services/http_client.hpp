@@ -17,7 +17,8 @@ struct HttpRequest {
     std::string url;
     std::string user_agent;
     std::vector<std::pair<std::string, std::string>> headers;
-    // Total time for the whole exchange; none means no limit.
+    // Total time for the whole exchange, decoding of a compressed body included; none means no
+    // limit.
     std::optional<std::chrono::milliseconds> timeout;
     // Fails the exchange when it moves fewer than kStallBytesPerSecond for this long: a server
     // that stops sending mid-way must not keep the caller waiting for ever. None: no check.
@@ -29,6 +30,10 @@ struct HttpRequest {
     std::string protocols = "http,https";
     // Gives up when not a byte has arrived for this long; none means wait as long as it takes.
     std::optional<std::chrono::seconds> stall_timeout;
+    // For `get`: the most body bytes kept, counted after decoding (a few hundred kilobytes of
+    // gzip can inflate to gigabytes). A longer body fails the exchange with `Network`. None: no
+    // limit, for callers with limits of their own.
+    std::optional<uint64_t> max_body_bytes;
 };
 
 // Where a streamed body goes. Either callback may stop the transfer by answering false; the
@@ -57,7 +62,8 @@ class HttpClient {
     static Result<HttpClient> create();
 
     // GET with redirects followed. Any status is a response; only a failed exchange is an error
-    // (`Network` carrying the client's own error text).
+    // (`Network` carrying the client's own error text, or saying that the body passed
+    // `max_body_bytes`).
     Result<HttpResponse> get(const HttpRequest& request);
 
     // GET with redirects followed, handing the body to `sink` chunk by chunk instead of keeping

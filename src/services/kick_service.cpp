@@ -38,6 +38,9 @@ constexpr std::string_view kNoDate = "—";
 // Kick's answers nest a few levels; a deeper one is refused whole, since writing an id back out
 // as JSON text takes one call per level and a hostile answer could exhaust the stack.
 constexpr size_t kMaxAnswerDepth = 127;
+// Kick's answers are tens of kilobytes. The limit counts decoded bytes: a compressed answer
+// that inflates past it fails like any other request, before it can take gigabytes.
+constexpr uint64_t kMaxAnswerBytes = uint64_t{8} << 20;
 
 // Whether the text ends in the bare host ("https://kick.com/" after its slashes went).
 bool ends_in_bare_host(std::string_view text) {
@@ -186,6 +189,7 @@ std::optional<std::string> fetch_body(HttpClient& client, std::string url,
     request.url = std::move(url);
     request.headers = build_browser_headers();
     request.timeout = timeout;
+    request.max_body_bytes = kMaxAnswerBytes;
     auto response = client.get(request);
     if (!response || response->status < 200 || response->status > 299) {
         return std::nullopt;

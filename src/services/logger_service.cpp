@@ -47,9 +47,15 @@ void log(std::string_view level, std::string_view category, std::string_view mes
     }
     rotate_if_full(*path);
 
+    // Callers pass outside text (ids, addresses, file names): a line feed or another control
+    // character in it must not start a line of its own or rewrite one on a terminal, and a
+    // byte that is not UTF-8 would make the whole file unreadable for the report's tail.
+    const auto clean = [](std::string_view text) {
+        return escape_control_characters(sanitize_utf8(text));
+    };
     std::string line = "[" + local_time_text("%Y-%m-%d %H:%M:%S", true) + "] [" +
-                       ascii_upper(level) + "] [" + std::string(category) + "] " +
-                       std::string(message) + "\n";
+                       clean(ascii_upper(level)) + "] [" + clean(category) + "] " + clean(message) +
+                       "\n";
     // One write(2) per line on an O_APPEND descriptor keeps lines whole. Only a regular file
     // is appended to: a pipe or a device there would block or swallow every line.
     auto fd = platform::open_regular_for_append(*path);

@@ -15,7 +15,8 @@ extern std::mutex LOG_LOCK;
 inline constexpr std::uintmax_t kLogRotateBytes = 3'145'728;
 
 // Appends "[time] [LEVEL] [category] message\n" to vantrel.log, rotating first at 3 MiB.
-// Never fails: a line that cannot be written is lost.
+// Each field is written on the one line: control characters escaped ("\n", "\x1B", "\u0085"),
+// bytes that are not UTF-8 as U+FFFD. Never fails: a line that cannot be written is lost.
 void log(std::string_view level, std::string_view category, std::string_view message);
 
 // At most the last `count` lines of vantrel.log; empty on any failure.

@@ -119,8 +119,8 @@ MediaMetadata metadata_from_document(const json& document, std::string_view url)
 Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& config,
                                      std::chrono::milliseconds limit) {
     const std::filesystem::path ytdlp = resolve_binary_path("yt-dlp");
-    std::vector<std::string> args = {"--dump-single-json", "--no-warnings", "--skip-download",
-                                     "--flat-playlist"};
+    std::vector<std::string> args = {std::string(kIgnoreConfig), "--dump-single-json",
+                                     "--no-warnings", "--skip-download", "--flat-playlist"};
     append_cookie_args(args, config);
     if (!config.proxy.empty()) {
         args.insert(args.end(), {"--proxy", config.proxy});
@@ -128,7 +128,7 @@ Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& conf
     // Options first, then "--": an address that begins with "-" must not be read as an option.
     args.insert(args.end(), {"--", std::string(url)});
 
-    auto run = platform::run_and_collect(ytdlp, args, limit);
+    auto run = platform::run_and_collect(ytdlp, args, limit, kMetadataOutputLimit);
     if (!run) {
         return fail(AppError::process("yt-dlp çalıştırılamadı: " + run.error().message()));
     }
@@ -136,10 +136,16 @@ Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& conf
         return fail(
             AppError::network("Medya bilgisi alma işlemi zaman aşımına uğradı (30 saniye)"));
     }
+    if (run->overflowed) {
+        return fail(AppError::process(
+            fmt::format("yt-dlp çıktısı {} MiB sınırını aştı, medya bilgisi okunmadı",
+                        kMetadataOutputLimit >> 20)));
+    }
     if (!run->status.success()) {
         const std::string err = sanitize_utf8(run->err);
         return fail(
-            AppError::network("Medya bilgisi çekilemedi: " + std::string(trim_unicode_space(err))));
+            AppError::network("Medya bilgisi çekilemedi: " +
+                              utf8_prefix(trim_unicode_space(err), kMetadataErrorTextBytes)));
     }
 
     return metadata_from_output(run->out, url);

@@ -16,8 +16,16 @@ namespace vantrel {
 // The limit the page's probe runs under.
 inline constexpr std::chrono::seconds kMetadataTimeLimit{30};
 
+// The most the probe reads of either of yt-dlp's outputs. A flat playlist of thousands of
+// entries is a few megabytes; past this the output is not an answer but a flood (a title of
+// megabytes would reach the page whole and cost many times its size to hold and parse).
+inline constexpr size_t kMetadataOutputLimit = size_t{32} << 20;
+// The most of yt-dlp's error output that goes into the failure's text.
+inline constexpr size_t kMetadataErrorTextBytes = 2000;
+
 // Asks yt-dlp (once, nothing downloaded) what lies behind `url`, with the cookie and proxy
-// settings of `config`. After `limit` the probe fails and yt-dlp is ended with its tree.
+// settings of `config`. After `limit`, or when an output passes kMetadataOutputLimit, the probe
+// fails and yt-dlp is ended with its tree.
 Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& config,
                                      std::chrono::milliseconds limit);
 

@@ -82,7 +82,7 @@ void append_cookie_args(std::vector<std::string>& args, const AppConfig& config)
 
 std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const AppConfig& config,
                                           std::string_view output_dir) {
-    std::vector<std::string> args;
+    std::vector<std::string> args = {std::string(kIgnoreConfig)};
 
     std::string_view folder = output_dir;
     while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {

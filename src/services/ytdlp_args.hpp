@@ -9,8 +9,14 @@
 
 namespace vantrel {
 
-// The complete yt-dlp argument list for one download, in its fixed group order, ending with
-// "--" and the address. Looks ffmpeg up once; otherwise pure.
+// First on every yt-dlp command line. yt-dlp otherwise reads configuration files before its
+// command line: "yt-dlp.conf" in the working folder (where anyone who can drop a file may put
+// one), beside the program, the user's and the system's. One there could run any command
+// ("--exec") or send the files elsewhere; the command line alone decides what yt-dlp does.
+inline constexpr std::string_view kIgnoreConfig = "--ignore-config";
+
+// The complete yt-dlp argument list for one download: "--ignore-config", then the groups in
+// their fixed order, ending with "--" and the address. Looks ffmpeg up once; otherwise pure.
 std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const AppConfig& config,
                                           std::string_view output_dir);
 

@@ -121,11 +121,17 @@ void subscription(const OperationCall& call) {
 }
 
 void exit_process(const OperationCall& call) {
+    // An exit status is one byte: anything else would quit with a status nobody asked for.
     const json* code = member(call.args, "code");
+    if (code == nullptr || !code->is_number_integer() || code->get<int64_t>() < 0 ||
+        code->get<int64_t>() > 255) {
+        call.reply->reject(
+            invalid_args_text(call.op, "\"code\" must be a whole number from 0 to 255"));
+        return;
+    }
     // Answered first: the page's promise settles before the process is gone.
     answer_null(call);
-    const int64_t value = code != nullptr && code->is_number_integer() ? code->get<int64_t>() : 0;
-    call.shell.exit(static_cast<int>(std::clamp<int64_t>(value, 0, 255)));
+    call.shell.exit(static_cast<int>(code->get<int64_t>()));
 }
 
 void restart_process(const OperationCall& call) {
@@ -264,9 +270,10 @@ void Bridge::shell_operation(const json& message, const ReplyPtr& reply) {
     }
     const json* given = member(message, "args");
     const json args = given != nullptr && given->is_object() ? *given : json::object();
-    // An operation may name the window it is aimed at; the table decides for that label.
+    // An operation may name the window it is aimed at; the table decides for that label. A
+    // label that is there must be a name: null is not taken for "this window".
     std::string label = window_label_;
-    if (const json* named = member(args, "label"); named != nullptr && !named->is_null()) {
+    if (const json* named = member(args, "label"); named != nullptr) {
         if (!named->is_string()) {
             reply->reject(invalid_args_text(*op, "\"label\" must be a string"));
             return;

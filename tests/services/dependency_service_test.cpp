@@ -39,7 +39,9 @@ TEST_F(CheckBinary, ReadsStandardOutputOnlyAndNeedsExitCodeZero) {
         BinaryCheck expected;
     };
     const std::vector<Case> cases = {
-        {"#!/bin/sh\n[ \"$1\" = --version ] && printf '  1.2.3\\r\\nmore\\n'\n", {true, "1.2.3"}},
+        // yt-dlp reads no configuration file, even for its version
+        {"#!/bin/sh\n[ \"$*\" = '--ignore-config --version' ] && printf '  1.2.3\\r\\nmore\\n'\n",
+         {true, "1.2.3"}},
         {"#!/bin/sh\necho 'on stderr' >&2\n", {true, ""}},
         {"#!/bin/sh\necho 9.9\nexit 1\n", {false, std::nullopt}},
         {"#!/bin/sh\nkill -9 $$\n", {false, std::nullopt}},

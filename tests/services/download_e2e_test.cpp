@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/child_process.hpp"
+#include "services/dependency_service.hpp"
 #include "services/downloader_service.hpp"
+#include "services/metadata_service.hpp"
 #include "support/eventually.hpp"
 #include "support/live_hls_server.hpp"
 #include "support/process_state.hpp"
@@ -198,6 +200,44 @@ TEST_F(RealDownload, AudioExtraction) {
     EXPECT_EQ(item["format"], "mp3");
     EXPECT_TRUE(fs::exists(out_ / "song.mp3"));
     EXPECT_THAT(console_text(), ::testing::HasSubstr("[ExtractAudio] Destination:"));
+}
+
+// A yt-dlp.conf that asks to run a command, where anyone who can drop a file may put one (the
+// folder the program was started from, the download folder) and in the user's configuration:
+// no yt-dlp run of the program (download, details of an address, version check) obeys it.
+TEST_F(RealDownload, YtdlpConfigurationFilesRunNothing) {
+    ASSERT_TRUE(testing::make_clip(media_ / "clip.mp4", 1));
+    testing::SlowMediaServer server(media_, 1 << 20);
+    const fs::path work = root() / "work";
+    const fs::path user_config = root() / "user-config";
+    const std::vector<std::pair<std::string, fs::path>> places = {
+        {"work", work / "yt-dlp.conf"},
+        {"download", out_ / "yt-dlp.conf"},
+        {"user", user_config / "yt-dlp" / "config"},
+    };
+    for (const auto& [name, conf] : places) {
+        // "pre_process:" runs even when nothing is downloaded; the plain form after a download.
+        const fs::path marker = root() / ("PWNED-" + name);
+        write_file(conf, "--exec 'pre_process:touch " + marker.string() + "'\n--exec 'touch " +
+                             marker.string() + "'\n");
+    }
+    ::setenv("XDG_CONFIG_HOME", user_config.c_str(), 1);
+    const fs::path started_in = fs::current_path();
+    fs::current_path(work);
+
+    auto downloaded =
+        execute_download(events_, request(server.url("clip.mp4")), config_, registry_);
+    auto probed = fetch_metadata(server.url("clip.mp4"), config_, kMetadataTimeLimit);
+    const BinaryCheck version = check_binary("yt-dlp");
+    fs::current_path(started_in);
+    ::unsetenv("XDG_CONFIG_HOME");
+
+    EXPECT_TRUE(downloaded) << downloaded.error().display() << "\n" << console_text();
+    EXPECT_TRUE(probed) << probed.error().display();
+    EXPECT_TRUE(version.installed);
+    for (const auto& [name, conf] : places) {
+        EXPECT_FALSE(fs::exists(root() / ("PWNED-" + name))) << conf;
+    }
 }
 
 TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {

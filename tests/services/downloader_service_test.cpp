@@ -27,7 +27,7 @@ using ::testing::HasSubstr;
 using testing::RecordingEmitter;
 
 // Drives execute_download against small fake yt-dlp scripts in the data folder's `bin`, which
-// the lookup tries first. A script finds the output folder in its second argument.
+// the lookup tries first. A script finds the output folder in its third argument.
 class Downloader : public testing::TempDataDir {
   protected:
     void SetUp() override {
@@ -40,7 +40,7 @@ class Downloader : public testing::TempDataDir {
 
     // The script gets $OUT (the output folder, from "-o") and $ARGS (a file with its arguments).
     void fake_ytdlp(const std::string& body) {
-        fake_tool("yt-dlp", "#!/bin/sh\nOUT=$(dirname \"$2\")\nARGS='" +
+        fake_tool("yt-dlp", "#!/bin/sh\nOUT=$(dirname \"$3\")\nARGS='" +
                                 (root() / "args.txt").string() +
                                 "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGS\"\n" +
                                 body + "\n");
@@ -147,7 +147,7 @@ printf 'WARNING: careful\n HTTP Error 404\n ERROR indented\n[ExtractAudio] x\n'
     EXPECT_THAT(
         console(),
         ElementsAre("info ▶ Başlatıldı: https://example.com/watch?v=1",
-                    "accent Komut: yt-dlp -o " + out_.string() +
+                    "accent Komut: yt-dlp --ignore-config -o " + out_.string() +
                         "/%(title)s.%(ext)s -f bv*[ext=mp4]+ba[ext=m4a]/bv*+ba/b "
                         "--merge-output-format mp4 --embed-thumbnail --add-metadata "
                         "--concurrent-fragments 4 -i -- https://example.com/watch?v=1",
@@ -201,6 +201,19 @@ TEST_F(Downloader, SuccessWithoutDestinationRecordsTheAddress) {
     EXPECT_THAT(log_file(), HasSubstr("İndirme başlatıldı [dl-1]: https://example.com/x\n"));
 }
 
+// The id comes from the page as it is; its lines at the start and at the end stay one line.
+TEST_F(Downloader, AnIdWithALineFeedForgesNoLogLine) {
+    const std::string forged = "[2026-01-01 00:00:00] [ERROR] [APP] sahte";
+    fake_ytdlp("exit 0");
+    ASSERT_TRUE(run(request("a\n" + forged)));
+    fake_ytdlp("exit 1");
+    ASSERT_FALSE(run(request("b\n" + forged)));
+    const std::string text = log_file();
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("\n" + forged)));
+    EXPECT_THAT(text, HasSubstr("İndirme başlatıldı [a\\n" + forged + "]"));
+    EXPECT_THAT(text, HasSubstr("İndirme süreci başarısız oldu [b\\n" + forged + "]"));
+}
+
 TEST_F(Downloader, UnsafeAddressesAreRefusedBeforeAnything) {
     fake_ytdlp("echo should not run");
     struct Case {
@@ -233,6 +246,16 @@ TEST_F(Downloader, UnsafeAddressesAreRefusedBeforeAnything) {
                                           c.logged + "\n"));
     }
     EXPECT_THAT(log_file(), ::testing::Not(HasSubstr("\n[2026-01-01")));
+
+    // An address of megabytes is quoted by a short prefix: it must not rotate the log (and
+    // older lines out) or fill the diagnostics report.
+    DownloadRequest huge = request();
+    huge.url = "ftp://" + std::string(10'000'000, 'a');
+    ASSERT_FALSE(run(huge));
+    EXPECT_LT(fs::file_size(data_dir() / "logs" / "vantrel.log"), 4096u);
+    EXPECT_THAT(log_file(), HasSubstr("reddedildi: ftp://aaaa"));
+    EXPECT_THAT(log_file(), HasSubstr("aaaa…\n"));
+
     EXPECT_TRUE(events_.events().empty());
     EXPECT_FALSE(fs::exists(root() / "args.txt"));
     DownloadRequest bare = request();
@@ -463,16 +486,16 @@ TEST_F(Downloader, OutputFolderChoiceAndCreation) {
     r.download_dir = (root() / "new" / "nested").string();
     ASSERT_TRUE(run(r));
     EXPECT_TRUE(fs::is_directory(root() / "new" / "nested"));
-    EXPECT_EQ(received_args()[1], (root() / "new" / "nested").string() + "/%(title)s.%(ext)s");
+    EXPECT_EQ(received_args()[2], (root() / "new" / "nested").string() + "/%(title)s.%(ext)s");
 
     r.download_dir = "";  // a page without settings: never the file-system root
     ASSERT_TRUE(run(r));
-    EXPECT_EQ(received_args()[1], out_.string() + "/%(title)s.%(ext)s");
+    EXPECT_EQ(received_args()[2], out_.string() + "/%(title)s.%(ext)s");
 
     config_.download_dir = "";
     setenv("XDG_DOWNLOAD_DIR", (root() / "xdg").c_str(), 1);
     ASSERT_TRUE(run(r));
-    EXPECT_EQ(received_args()[1], (root() / "xdg").string() + "/%(title)s.%(ext)s");
+    EXPECT_EQ(received_args()[2], (root() / "xdg").string() + "/%(title)s.%(ext)s");
 }
 
 TEST_F(Downloader, ProxyCredentialsAreMaskedInTheConsoleOnly) {

@@ -1,7 +1,10 @@
 #include <httplib.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -40,6 +43,12 @@ class KickApiTest : public ::testing::Test {
                 released_cv_.wait_for(lock, 30s, [this] { return released_; });
                 return;
             }
+            if (const auto gz = gzipped_.find(req.path); gz != gzipped_.end()) {
+                // Sent as it is: a type the server would not compress again.
+                res.set_header("Content-Encoding", "gzip");
+                res.set_content(gz->second, "application/octet-stream");
+                return;
+            }
             const auto it = answers_.find(req.path);
             if (it == answers_.end()) {
                 res.status = 404;
@@ -66,6 +75,11 @@ class KickApiTest : public ::testing::Test {
         std::lock_guard lock(mutex_);
         answers_[path] = {status, body};
     }
+    // An answer sent gzip-encoded, whatever the request accepts.
+    void answer_gzipped(const std::string& path, std::string gzip_body) {
+        std::lock_guard lock(mutex_);
+        gzipped_[path] = std::move(gzip_body);
+    }
     void stall(const std::string& path) {
         std::lock_guard lock(mutex_);
         stalled_path_ = path;
@@ -91,8 +105,45 @@ class KickApiTest : public ::testing::Test {
     bool released_ = false;
     std::string stalled_path_;
     std::map<std::string, std::pair<int, std::string>> answers_;
+    std::map<std::string, std::string> gzipped_;
     std::vector<Seen> seen_;
 };
+
+// gzip of `head`, `fill` bytes of `filler` and `tail`, made piece by piece so that the
+// decoded size never has to exist in this process.
+std::string gzip(std::string_view head, size_t fill, char filler, std::string_view tail) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out;
+    std::string buffer(1 << 16, '\0');
+    const auto feed = [&](std::string_view in, int flush) {
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        zs.avail_in = static_cast<uInt>(in.size());
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            zs.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&zs, flush);
+            out.append(buffer.data(), buffer.size() - zs.avail_out);
+        } while (zs.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    const std::string block(1 << 20, filler);
+    for (size_t left = fill; left > 0;) {
+        const size_t n = std::min(left, block.size());
+        feed(std::string_view(block).substr(0, n), Z_NO_FLUSH);
+        left -= n;
+    }
+    feed(tail, Z_FINISH);
+    deflateEnd(&zs);
+    return out;
+}
+
+// The largest resident size this process has had, in KiB.
+long peak_rss_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 TEST_F(KickApiTest, FailedRequestsStillGiveASuccessWithEmptyParts) {
     answer("/api/v1/channels/xqc", "<html>not json</html>");
@@ -308,6 +359,26 @@ TEST_F(KickApiTest, ARequestPastItsTimeOutLeavesOnlyItsPartEmpty) {
     EXPECT_EQ(result["clips"].size(), 1u);
     ASSERT_EQ(seen().size(), 3u);
     EXPECT_EQ(seen()[2].path, "/api/v2/channels/xqc/clips");
+}
+
+// Half a megabyte on the wire that inflates to 512 MiB of valid JSON: kept whole it took
+// minutes and gigabytes. It fails like any bad answer, at once; a small compressed answer is
+// still read.
+TEST_F(KickApiTest, ACompressedAnswerIsCutOffAtItsDecodedLimit) {
+    answer_gzipped("/api/v1/channels/xqc", gzip(R"({"livestream":null,"playback_url":"https://p")",
+                                                size_t{512} << 20, ' ', "}"));
+    answer_gzipped("/api/v2/channels/xqc/videos", gzip(R"([{"id":1})", 1000, ' ', "]"));
+    answer("/api/v2/channels/xqc/clips", R"([{"id":2}])");
+
+    const long rss_before = peak_rss_kib();
+    const auto started = std::chrono::steady_clock::now();
+    const json result = discover("xqc", 15s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+    EXPECT_LT(peak_rss_kib() - rss_before, 128 * 1024) << "KiB more at the peak";
+
+    EXPECT_TRUE(result["channel"].is_null());
+    EXPECT_EQ(result["vods"].size(), 1u);
+    EXPECT_EQ(result["clips"].size(), 1u);
 }
 
 TEST_F(KickApiTest, SlugAndIdsStayInsideTheirPathSegment) {

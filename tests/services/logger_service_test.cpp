@@ -20,13 +20,46 @@ class LoggerTest : public testing::TempDataDir {
 
 TEST_F(LoggerTest, FirstLineCreatesTheFoldersAndHasTheExactShape) {
     log("info", "APP", "Vantrel v3.6.0 başlatıldı");
-    log("warn", "SECURITY", "iki\nsatır");
+    log("warn", "SECURITY", "iki satır");
     EXPECT_TRUE(fs::is_directory(data_dir() / "bin"));
     const std::string text = read_file(log_file());
     const std::regex shape(
         R"(\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\] \[INFO\] \[APP\] Vantrel v3\.6\.0 başlatıldı\n)"
-        R"(\[[-0-9 :.]{23}\] \[WARN\] \[SECURITY\] iki\nsatır\n)");
+        R"(\[[-0-9 :.]{23}\] \[WARN\] \[SECURITY\] iki satır\n)");
     EXPECT_TRUE(std::regex_match(text, shape)) << text;
+}
+
+// Whatever a caller passes, one call writes one line: no text can start a forged line, move
+// the cursor of a terminal that shows the log, or make the file unreadable as UTF-8.
+TEST_F(LoggerTest, EveryCallWritesOneLineWithControlCharactersEscaped) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"id\n[2026-01-01 00:00:00] [ERROR] [APP] sahte",
+         "id\\n[2026-01-01 00:00:00] [ERROR] [APP] sahte"},
+        {"a\r\nb\tc", "a\\r\\nb\\tc"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"\x1b[2J\x7f", "\\x1B[2J\\x7F"},
+        {"next line \u0085 csi \u009b31m", "next line \\u0085 csi \\u009B31m"},
+        {"geçersiz \xff\xc2 bayt", "geçersiz \xEF\xBF\xBD\xEF\xBF\xBD bayt"},
+        {"Türkçe ✅ \u00a0 \\n kalır", "Türkçe ✅ \u00a0 \\n kalır"},
+    };
+    for (const auto& c : cases) {
+        log("info", "DOWNLOAD", c.first);
+    }
+    log("warn\n", "APP]\n[x", "alan");
+    const std::string text = read_file(log_file());
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), cases.size() + 1) << text;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("[") &&
+                    lines[i].ends_with("] [INFO] [DOWNLOAD] " + cases[i].second))
+            << lines[i];
+    }
+    EXPECT_TRUE(lines.back().ends_with("] [WARN\\n] [APP]\\n[x] alan")) << lines.back();
+    EXPECT_EQ(get_recent_logs(30).size(), cases.size() + 1);  // still valid UTF-8
 }
 
 TEST_F(LoggerTest, RotatesBeforeTheWriteAtExactly3MiB) {

@@ -138,15 +138,16 @@ TEST_F(MetadataProbe, ArgumentsEndWithTheAddressAfterOptionEnd) {
     EXPECT_EQ(m->title, "T");
     EXPECT_EQ(m->url, "--exec=touch /tmp/owned");
     EXPECT_EQ(read_file(args),
-              "--dump-single-json\n--no-warnings\n--skip-download\n--flat-playlist\n--cookies\n"
+              "--ignore-config\n--dump-single-json\n--no-warnings\n--skip-download\n"
+              "--flat-playlist\n--cookies\n"
               "/c.txt\n--proxy\nsocks5://127.0.0.1:1\n--\n--exec=touch /tmp/owned\n");
 
     config_.cookies_mode = "browser";
     config_.proxy = "";
     ASSERT_TRUE(probe("https://x"));
     EXPECT_EQ(read_file(args),
-              "--dump-single-json\n--no-warnings\n--skip-download\n--flat-playlist\n"
-              "--cookies-from-browser\nfirefox\n--\nhttps://x\n");
+              "--ignore-config\n--dump-single-json\n--no-warnings\n--skip-download\n"
+              "--flat-playlist\n--cookies-from-browser\nfirefox\n--\nhttps://x\n");
 }
 
 TEST_F(MetadataProbe, Failures) {
@@ -168,6 +169,32 @@ TEST_F(MetadataProbe, Failures) {
     fs::permissions(data_dir() / "bin" / "yt-dlp", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(probe("https://x").error().display(),
               "Süreç Hatası: yt-dlp çalıştırılamadı: Permission denied");
+}
+
+// Output far beyond any real answer is not read to its end: a title of 50 MB would reach the
+// page whole, and error output of that size would become the error text.
+TEST_F(MetadataProbe, OutputIsReadOnlyUpToItsLimit) {
+    const std::string fifty_mb = "head -c 50000000 /dev/zero | tr '\\0' a";
+    struct Case {
+        std::string script;
+        std::string display;
+    };
+    const std::string too_big =
+        "Süreç Hatası: yt-dlp çıktısı 32 MiB sınırını aştı, medya bilgisi okunmadı";
+    const Case cases[] = {
+        {"printf '{\"title\":\"'; " + fifty_mb + "; printf '\"}'", too_big},
+        {fifty_mb + " >&2; exit 1", too_big},
+        // Under the limit, the error text is still cut to a sane length.
+        {"printf 'ERROR: '>&2; head -c 1000000 /dev/zero | tr '\\0' e >&2; exit 1",
+         "Ağ Hatası: Medya bilgisi çekilemedi: ERROR: " +
+             std::string(kMetadataErrorTextBytes - 7, 'e') + "…"},
+    };
+    for (const Case& c : cases) {
+        fake_ytdlp(c.script);
+        auto m = probe("https://x");
+        ASSERT_FALSE(m) << c.script;
+        EXPECT_EQ(m.error().display(), c.display) << c.script;
+    }
 }
 
 TEST_F(MetadataProbe, HangEndsWithTheTimeOutAndLeavesNoProcess) {

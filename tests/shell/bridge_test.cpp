@@ -171,9 +171,12 @@ TEST_F(BridgeTest, ShellOperationsOutsideThePermissionTableAreRefused) {
         EXPECT_EQ(op(name, {{"label", "other"}}),
                   (std::pair<bool, std::string>{false, context::refused_operation_text(name)}));
     }
-    EXPECT_EQ(op("window.close", {{"label", 7}}),
-              (std::pair<bool, std::string>{
-                  false, "invalid arguments for window.close: \"label\" must be a string"}));
+    for (const json& label : {json(7), json(nullptr), json::array({"main"})}) {
+        EXPECT_EQ(op("window.close", {{"label", label}}),
+                  (std::pair<bool, std::string>{
+                      false, "invalid arguments for window.close: \"label\" must be a string"}))
+            << label.dump();
+    }
     // Granted but not offered by this shell: refused with its own text, nothing runs.
     auto [ok, text] = op("tray.new");
     EXPECT_FALSE(ok);
@@ -232,10 +235,26 @@ TEST_F(BridgeTest, OpenerKeepsToItsScope) {
 
 TEST_F(BridgeTest, ProcessOperationsAnswerBeforeTheyAct) {
     EXPECT_TRUE(op("process.exit", {{"code", 3}}).first);
-    EXPECT_TRUE(op("process.exit", {{"code", 100000}}).first);
-    EXPECT_TRUE(op("process.exit").first);
+    EXPECT_TRUE(op("process.exit", {{"code", 0}}).first);
+    EXPECT_TRUE(op("process.exit", {{"code", 255}}).first);
     EXPECT_TRUE(op("process.restart").first);
-    EXPECT_EQ(shell_.calls, (std::vector<std::string>{"exit 3", "exit 255", "exit 0", "restart"}));
+    EXPECT_EQ(shell_.calls, (std::vector<std::string>{"exit 3", "exit 0", "exit 255", "restart"}));
+}
+
+// An exit status is a byte: anything else is refused, not quit with a status nobody asked for.
+TEST_F(BridgeTest, AnExitCodeOutside0To255IsRefused) {
+    for (const json& args :
+         {json{{"code", -1}}, json{{"code", 256}}, json{{"code", 100000}}, json{{"code", 1.5}},
+          json{{"code", 3.0}}, json{{"code", "3"}}, json{{"code", nullptr}}, json{{"code", true}},
+          json{{"code", 18446744073709551615u}}, json::object()}) {
+        EXPECT_EQ(op("process.exit", args),
+                  (std::pair<bool, std::string>{
+                      false,
+                      "invalid arguments for process.exit: \"code\" must be a whole number from 0 "
+                      "to 255"}))
+            << args.dump();
+    }
+    EXPECT_TRUE(shell_.calls.empty());
 }
 
 TEST_F(BridgeTest, ARestartThatCannotStartIsRefused) {

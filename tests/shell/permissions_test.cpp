@@ -77,7 +77,17 @@ TEST(Permissions, OpenerScope) {
           Case{"https://[::1]:8080/v", true}, Case{"https://[::1/", false},
           Case{"http://u:p@a.example:8/p?q=1#f", true}, Case{"https://tr.example/şarkı?q=ğ", true},
           Case{"mailto:", false}, Case{"tel:", false},
-          Case{"mailto:a@b.c?subject=Merhaba%20D", true}}) {
+          Case{"mailto:a@b.c?subject=Merhaba%20D", true},
+          // Characters that do not show as themselves, or turn what follows around: the
+          // address the browser shows would not be the one the page meant.
+          Case{"https://a.example/\u202egnp.exe", false}, Case{"https://a.example/\u00a0x", false},
+          Case{"https://a.example/x\u2028file:///etc/passwd", false},
+          Case{"https://a.example/\u2029", false}, Case{"https://a.example/\u3000", false},
+          Case{"https://a.example/\u200fx", false}, Case{"https://a.example/\u2066x", false},
+          Case{"https://a.example/\u061cx", false}, Case{"https://a.example/\u0085", false},
+          Case{"https://a.example/\u009b", false}, Case{"tel:\u202a+90", false},
+          Case{"https://a.example/\xff", false}, Case{"https://a.example/\xe2\x80", false},
+          Case{"https://a.example/%E2%80%AE", true}, Case{"https://a.example/日本語✅", true}}) {
         EXPECT_EQ(opener_url_allowed(c.url), c.allowed) << c.url;
     }
 }
