@@ -157,8 +157,8 @@ void BM_PatternsAndPayloads(benchmark::State& state) {
             if (auto row = patterns->progress_row("dl-bench", line)) {
                 bytes += download_progress_json_text(*row).size();
             }
-            if (auto dest = patterns->destination(line)) {
-                bytes += dest->size();
+            if (auto file = patterns->announced_file(line)) {
+                bytes += file->path.size();
             }
             bytes +=
                 log_message_json_text({"dl-bench", std::string(console_level(line)), line}).size();

@@ -1,5 +1,5 @@
 // yt-dlp's and ffmpeg's output as a download's pipes carry it: split into lines by the line
-// reader, then read for progress rows, announced files, merges and console levels.
+// reader, then read for progress rows, announced files and console levels.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,14 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto row = lines->progress_row("dl-fuzz", *line)) {
             (void)download_progress_json_text(*row);
         }
-        if (auto path = lines->destination(*line)) {
-            announced.add(std::move(*path));
-        }
-        if (auto formats = lines->selected_formats(*line)) {
-            announced.set_merged_formats(std::move(*formats));
+        if (auto file = lines->announced_file(*line)) {
+            announced.note(std::move(*file));
         }
         (void)console_level(*line);
     }
-    (void)announced.intermediates();
+    (void)announced.recording();
     return 0;
 }

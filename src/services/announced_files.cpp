@@ -2,42 +2,51 @@
 
 #include <algorithm>
 
-#include "services/download_lines.hpp"
-
 namespace vantrel {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// yt-dlp repeats a file (every item of a long playlist into one template, a resumed fragment):
+// one entry per path keeps a list as small as the set of files.
+void add_once(std::vector<std::string>& list, const std::string& path) {
+    if (std::find(list.begin(), list.end(), path) == list.end()) {
+        list.push_back(path);
+    }
+}
+
+}  // namespace
+
+void AnnouncedFiles::note(AnnouncedFile file) {
+    switch (file.kind) {
+        case AnnouncedFile::Kind::Destination:
+            add(std::move(file.path));
+            break;
+        case AnnouncedFile::Kind::AlreadyThere:
+            add_once(already_there_, file.path);
+            add(std::move(file.path));
+            break;
+        case AnnouncedFile::Kind::SideFile:
+            remember(file.path);
+            break;
+        case AnnouncedFile::Kind::NextItem:
+            current_item_.clear();
+            break;
+    }
+}
 
 void AnnouncedFiles::add(std::string path) {
     if (auto name = file_name_of(path)) {
         file_title_ = std::move(*name);
     }
-    // yt-dlp repeats a destination (every item of a long playlist into one template, a resumed
-    // fragment): one entry per path keeps the list as small as the set of files.
-    if (std::find(all_.begin(), all_.end(), path) == all_.end()) {
-        all_.push_back(path);
-    }
+    remember(path);
     destination_ = std::move(path);
 }
 
-std::vector<std::string> AnnouncedFiles::intermediates() const {
-    std::vector<std::string> found;
-    for (const std::string& path : all_) {
-        const auto name = file_name_of(path);
-        const size_t ext = name ? name->rfind('.') : std::string::npos;
-        if (ext == std::string::npos) {
-            continue;
-        }
-        const std::string_view stem = std::string_view(*name).substr(0, ext);
-        const bool per_format =
-            std::any_of(merged_formats_.begin(), merged_formats_.end(), [&](const std::string& id) {
-                return stem.size() > id.size() + 2 && stem.ends_with(".f" + id);
-            });
-        if (per_format) {
-            found.push_back(path);
-        }
-    }
-    return found;
+void AnnouncedFiles::remember(const std::string& path) {
+    add_once(all_, path);
+    add_once(current_item_, path);
 }
 
 std::optional<fs::path> AnnouncedFiles::recording() const {

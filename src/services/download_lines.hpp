@@ -3,13 +3,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "error.hpp"
 #include "models/download.hpp"
 #include "util/regex.hpp"
 
 namespace vantrel {
+
+// A file, or the start of a playlist item, that one output line announces.
+struct AnnouncedFile {
+    enum class Kind {
+        // "[download|Merger|ExtractAudio] Destination: <path>", or the merged file of
+        // '[Merger] Merging formats into "<path>"' (the intermediate files it names earlier are
+        // deleted by yt-dlp): the download's file from here on.
+        Destination,
+        // "[download] <path> has already been downloaded": the download's file, which it found
+        // in the folder.
+        AlreadyThere,
+        // A thumbnail or subtitles written for the download, or a thumbnail's converted copy.
+        SideFile,
+        // "[download] Downloading item 2 of 5": the playlist's earlier items are finished.
+        NextItem,
+    };
+    Kind kind;
+    std::string path;  // trimmed of white space; empty for NextItem
+};
 
 // Reads yt-dlp's (and, through it, ffmpeg's) output lines: progress and live rows, announced
 // files and console levels. Compiled once per download; one thread at a time.
@@ -21,29 +39,25 @@ class DownloadLines {
     // the live row of an ffmpeg "size= ... time= ... bitrate= ..." line, else nothing.
     std::optional<DownloadProgress> progress_row(std::string_view id, std::string_view line) const;
 
-    // The file a line announces: "[download|Merger|ExtractAudio] Destination: <path>", or the
-    // merged file of '[Merger] Merging formats into "<path>"' (the intermediate files it names
-    // earlier are deleted by yt-dlp). Trimmed of white space.
-    std::optional<std::string> destination(std::string_view line) const;
-
-    // The format ids of "[info] <id>: Downloading 1 format(s): 137+140": the ids joined by "+"
-    // are downloaded into intermediate files "<name>.f137.mp4" and "<name>.f140.m4a" and then
-    // merged. Empty for a line that selects formats without a merge.
-    std::optional<std::vector<std::string>> selected_formats(std::string_view line) const;
+    // The file or playlist item that a line announces, if any.
+    std::optional<AnnouncedFile> announced_file(std::string_view line) const;
 
   private:
-    DownloadLines(Regex progress, Regex live, Regex destination, Regex merger, Regex formats)
-        : progress_(std::move(progress)),
-          live_(std::move(live)),
-          destination_(std::move(destination)),
-          merger_(std::move(merger)),
-          formats_(std::move(formats)) {}
+    struct FilePatterns {
+        Regex destination;
+        Regex merger;
+        Regex already_there;
+        Regex side_file;
+        Regex thumbnail_copy;
+        Regex next_item;
+    };
+
+    DownloadLines(Regex progress, Regex live, FilePatterns files)
+        : progress_(std::move(progress)), live_(std::move(live)), files_(std::move(files)) {}
 
     Regex progress_;
     Regex live_;
-    Regex destination_;
-    Regex merger_;
-    Regex formats_;
+    FilePatterns files_;
 };
 
 // "error", "warn", "accent" or "info" for a console line.

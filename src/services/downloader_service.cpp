@@ -13,6 +13,7 @@
 #include "platform/line_reader.hpp"
 #include "platform/user_folders.hpp"
 #include "services/announced_files.hpp"
+#include "services/download_cleanup.hpp"
 #include "services/download_lines.hpp"
 #include "services/history_service.hpp"
 #include "services/line_queue.hpp"
@@ -35,7 +36,6 @@ namespace {
 constexpr size_t kQueueCapacity = 256;
 // How often the driver looks at the cancel flag while no line arrives.
 constexpr auto kFlagPoll = 100ms;
-constexpr auto kPartialMaxAge = 600s;
 constexpr std::string_view kDash = "—";
 // How much of a refused address its log line quotes.
 constexpr size_t kRefusedAddressQuoteBytes = 100;
@@ -192,12 +192,13 @@ Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
 enum class CancelSeen { AtLine, AtEndOfOutput };
 
 // The end of a cancelled download, whichever way it was noticed: waits for yt-dlp (killing its
-// tree after the grace), ends whatever it left running in its group, then removes this
-// download's partial files, except a live recording's, which stays where it is.
+// tree after the grace), ends whatever it left running in its group, then removes what this
+// download wrote into the folder, except a live recording, which stays where it is.
 Result<void> end_cancelled(EventEmitter& events, const DownloadRequest& request,
                            platform::ChildProcess& child, RegistryEntry& entry,
                            Clock::time_point since, const AnnouncedFiles& announced,
-                           const fs::path& output_dir, CancelSeen seen) {
+                           const fs::path& output_dir, const std::optional<FolderSnapshot>& before,
+                           CancelSeen seen) {
     const std::string& id = request.id;
     auto status = wait_after_cancel(child, since);
     if (!status) {
@@ -215,7 +216,7 @@ Result<void> end_cancelled(EventEmitter& events, const DownloadRequest& request,
     if (announced.live()) {
         kept = announced.recording();
     } else {
-        cleanup_partial_files(output_dir, announced.all(), announced.intermediates());
+        remove_cancelled_files(output_dir, before, announced);
     }
     log("warn", "DOWNLOAD",
         fmt::format("İndirme kullanıcı tarafından iptal edildi [{}]: {}", id, request.url));
@@ -226,6 +227,25 @@ Result<void> end_cancelled(EventEmitter& events, const DownloadRequest& request,
     }
     emit_progress(events, end_row(id, kStatusCancelled, "İptal edildi"));
     return fail(AppError::cancelled());
+}
+
+// The lines that a cancellation cuts short, the one at which it was noticed and those already
+// queued behind it, may still announce files that yt-dlp wrote (or show a live recording): the
+// clean-up must know them. They are read for that alone, without events, and at most one
+// queue's worth of them, so a child that keeps writing cannot hold the driver here.
+void note_unread_lines(const DownloadLines& patterns, LineQueue& queue, std::string_view id,
+                       std::string& line, AnnouncedFiles& announced) {
+    for (size_t taken = 0; taken <= kQueueCapacity; ++taken) {
+        if (auto row = patterns.progress_row(id, line); row && row->status == kStatusLive) {
+            announced.set_live();
+        }
+        if (auto file = patterns.announced_file(line)) {
+            announced.note(std::move(*file));
+        }
+        if (queue.pop_for(line, 0ms) != LineQueue::Pop::Line) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -262,6 +282,8 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
     const fs::path ytdlp = resolve_binary_path("yt-dlp");
     const std::string output_dir = choose_output_dir(request, config);
     ensure_folder(output_dir);
+    // Before yt-dlp starts: what is in the folder now is never a cancelled download's to remove.
+    const std::optional<FolderSnapshot> before = FolderSnapshot::take(output_dir);
     const std::vector<std::string> args = build_ytdlp_args(request, config, output_dir);
     emit_log(events, id, "info", "▶ Başlatıldı: " + request.url);
     emit_log(events, id, "accent", "Komut: yt-dlp " + describe_ytdlp_args(args, config.proxy));
@@ -309,9 +331,10 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
         if (cancel_seen) {
             // Cancelled while lines still arrive: the readers go on draining the pipes, so the
             // interrupted yt-dlp and ffmpeg can finish their file and exit.
+            note_unread_lines(*patterns, *queue, id, line, announced);
             queue->close_receiver();
             return end_cancelled(events, request, child, entry, *cancel_seen, announced, output_dir,
-                                 CancelSeen::AtLine);
+                                 before, CancelSeen::AtLine);
         }
 
         if (auto row = patterns->progress_row(id, line)) {
@@ -320,18 +343,15 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
             }
             emit_progress(events, *row);
         }
-        if (auto path = patterns->destination(line)) {
-            announced.add(std::move(*path));
-        }
-        if (auto formats = patterns->selected_formats(line)) {
-            announced.set_merged_formats(std::move(*formats));
+        if (auto file = patterns->announced_file(line)) {
+            announced.note(std::move(*file));
         }
         emit_log(events, id, console_level(line), line);
     }
 
     if (entry.cancelled()) {
         return end_cancelled(events, request, child, entry, cancel_seen.value_or(Clock::now()),
-                             announced, output_dir, CancelSeen::AtEndOfOutput);
+                             announced, output_dir, before, CancelSeen::AtEndOfOutput);
     }
     auto status = child.wait();
     if (!status) {
@@ -341,7 +361,7 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
     entry.remove();
 
     if (!status->success()) {
-        cleanup_partial_files(output_dir, announced.all(), {});
+        cleanup_partial_files(output_dir, announced.all());
         log("error", "DOWNLOAD",
             fmt::format("İndirme süreci başarısız oldu [{}]: {}", id, request.url));
         emit_progress(events, end_row(id, kStatusError, "İndirme işleminde hata oluştu"));
@@ -381,65 +401,6 @@ std::string format_file_size(uint64_t bytes) {
         return fmt::format("{:.0f} KB", b / kKiB);
     }
     return fmt::format("{} B", bytes);
-}
-
-namespace {
-
-// yt-dlp's own leftovers beside a file it writes: the partial file, its resume state, a
-// post-processor's temporary file, and the fragments of a segmented download.
-bool is_partial_extension(std::string_view ext) {
-    if (ext == "part" || ext == "ytdl" || ext == "temp") {
-        return true;
-    }
-    constexpr std::string_view kFragment = "part-Frag";
-    return ext.starts_with(kFragment) && ext.size() > kFragment.size() &&
-           std::all_of(ext.begin() + kFragment.size(), ext.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
-
-void cleanup_partial_files(const fs::path& folder, const std::vector<std::string>& destinations,
-                           const std::vector<std::string>& intermediates) {
-    std::vector<std::string> prefixes;
-    for (const std::string& d : destinations) {
-        if (auto name = file_name_of(d)) {
-            prefixes.push_back(std::move(*name));
-        }
-    }
-    std::vector<std::string> whole;
-    for (const std::string& d : intermediates) {
-        if (auto name = file_name_of(d)) {
-            whole.push_back(std::move(*name));
-        }
-    }
-    if (prefixes.empty()) {
-        return;
-    }
-    std::error_code ec;
-    const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const size_t dot = name.rfind('.');
-        if (dot == std::string::npos || dot == 0) {
-            continue;
-        }
-        const bool partial = is_partial_extension(std::string_view(name).substr(dot + 1)) &&
-                             std::any_of(prefixes.begin(), prefixes.end(),
-                                         [&](const std::string& p) { return name.starts_with(p); });
-        if (!partial && std::find(whole.begin(), whole.end(), name) == whole.end()) {
-            continue;
-        }
-        std::error_code entry_ec;
-        if (!it->is_regular_file(entry_ec)) {
-            continue;
-        }
-        const auto modified = it->last_write_time(entry_ec);
-        if (entry_ec || modified > now || now - modified >= kPartialMaxAge) {
-            continue;
-        }
-        (void)::unlink(it->path().c_str());
-    }
 }
 
 }  // namespace vantrel

@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "error.hpp"
 #include "events.hpp"
@@ -25,9 +23,9 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
 
 // Marks the running download `id` as cancelled and interrupts its process group (SIGINT), so
 // yt-dlp and ffmpeg finish the file they are writing; its driver kills the group if it has not
-// ended 10 seconds later, and once yt-dlp has ended removes the download's partial files (a
-// live recording's file is kept). Answers once the interrupt is sent; NotFound for an unknown
-// id.
+// ended 10 seconds later, and once yt-dlp has ended removes what the download wrote into its
+// folder (a live recording's file is kept). Answers once the interrupt is sent; NotFound for an
+// unknown id.
 Result<void> cancel_download(ActiveProcesses& registry, std::string_view id);
 
 // Emits one "download-log" console line.
@@ -36,15 +34,6 @@ void emit_log(EventEmitter& events, std::string_view id, std::string_view level,
 
 // "1023 B", "1 KB", "1.0 MB", "1.00 GB" (units of 1024).
 std::string format_file_size(uint64_t bytes);
-
-// Deletes the recent (under ten minutes old) ".part", ".ytdl", ".temp" and ".part-FragN" files
-// directly in `folder` whose names start with the file name of one of `destinations`, the files
-// this download announced, and the recent files named exactly as one of `intermediates` (the
-// per-format files of a merge that will not happen); other downloads into the same folder keep
-// theirs.
-void cleanup_partial_files(const std::filesystem::path& folder,
-                           const std::vector<std::string>& destinations,
-                           const std::vector<std::string>& intermediates);
 
 // How long a cancelled download may take to finish its file before its tree is killed.
 inline constexpr std::chrono::seconds kCancelGrace{10};

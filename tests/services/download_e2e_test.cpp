@@ -312,6 +312,93 @@ TEST_F(RealDownload, CancellingRemovesTheDownloadsPartialFiles) {
     }
 }
 
+// Stopped while ffmpeg converts or merges, a download leaves the folder as it found it: no cut-off
+// file that the next run would take for a finished one, no per-format files, no thumbnail. The
+// next run of the same address then gives the whole file, and a run after that, which finds the
+// file already there, records it in the history by its path.
+TEST_F(RealDownload, StoppedDuringPostProcessingLeavesTheFolderAsItFoundIt) {
+    const int seconds = 20;
+    ASSERT_TRUE(testing::make_clip(media_ / "song.mp4", seconds));
+    ASSERT_TRUE(testing::make_clip(media_ / "clip.mp4", seconds));
+    ASSERT_TRUE(testing::make_split_hls(media_ / "clip.mp4", "pair"));
+    // A page whose video has a poster, so yt-dlp writes a thumbnail to embed after the merge.
+    const std::vector<std::string> poster = {
+        "-v",        "error", "-f",
+        "lavfi",     "-i",    "testsrc",
+        "-frames:v", "1",     (media_ / "poster.jpg").string()};
+    ASSERT_TRUE(platform::run_and_collect("ffmpeg", poster, 60s)->status.success());
+    write_file(media_ / "page.html",
+               "<html><head><title>Poster Page</title></head><body><video poster=\"poster.jpg\">"
+               "<source src=\"pair.m3u8\" type=\"application/x-mpegURL\"></video></body></html>");
+    testing::SlowMediaServer server(media_, 8 * 1024 * 1024);
+    config_.embed_thumbnail = true;
+    config_.add_metadata = true;
+
+    struct Case {
+        const char* name;
+        DownloadRequest request;
+        const char* post_processing;  // the console line that shows ffmpeg at work
+        std::string written;          // what ffmpeg writes meanwhile
+    };
+    const Case cases[] = {
+        {"audio extraction", request(server.url("song.mp4"), "audio", "mp3"),
+         "[ExtractAudio] Destination:", "song.mp3"},
+        {"merge", request(server.url("page.html")), "[Merger] Merging formats into",
+         "Poster Page (1).temp.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        write_file(out_ / "notes.txt", "the user's own");
+        // The real ffmpeg, reading its inputs at their own pace, so the conversion or merge lasts
+        // as long as the media and the stop reliably comes in the middle of it.
+        fake_tool("ffmpeg", R"(#!/bin/sh
+n=$#
+for a in "$@"; do
+  [ "$a" = -i ] && set -- "$@" -re
+  set -- "$@" "$a"
+done
+shift $n
+exec /usr/bin/ffmpeg "$@"
+)");
+        fake_tool("ffprobe", "#!/bin/sh\nexec /usr/bin/ffprobe \"$@\"\n");
+        events_.clear();
+        auto running = std::async(std::launch::async, [&] {
+            return execute_download(events_, c.request, config_, registry_);
+        });
+        std::map<pid_t, std::optional<uint64_t>> pids;
+        ASSERT_TRUE(wait_for([&] {
+            pids = tree();
+            return console_text().find(c.post_processing) != std::string::npos &&
+                   fs::exists(out_ / c.written);
+        })) << console_text();
+        cancel_and_check(running, pids);
+        EXPECT_THAT(listing(), ::testing::ElementsAre("notes.txt")) << console_text();
+
+        fs::remove(data_dir() / "bin" / "ffmpeg");
+        fs::remove(data_dir() / "bin" / "ffprobe");
+        for (const char* run : {"again", "once more"}) {
+            SCOPED_TRACE(run);
+            events_.clear();
+            auto result = execute_download(events_, c.request, config_, registry_);
+            ASSERT_TRUE(result) << result.error().display() << "\n" << console_text();
+            const json item = history_entry();
+            const fs::path file = item["file_path"].get<std::string>();
+            ASSERT_TRUE(fs::is_regular_file(file)) << console_text();
+            EXPECT_EQ(file.parent_path(), out_);
+            EXPECT_EQ(item["title"], file.filename().string());
+            EXPECT_EQ(item["size"], format_file_size(fs::file_size(file)));
+            const std::vector<std::string> probe_args = {
+                "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file.string()};
+            auto probe = platform::run_and_collect("ffprobe", probe_args, 60s);
+            ASSERT_TRUE(probe && probe->status.success());
+            EXPECT_NEAR(std::atof(probe->out.c_str()), seconds, 1.0) << probe->out;
+        }
+        EXPECT_THAT(console_text(), ::testing::HasSubstr("has already been downloaded"));
+    }
+}
+
 // Stopping a live recording keeps what was recorded, playable, whether the stream still flows
 // (ffmpeg finishes the file) or has stalled (the tree is killed after the grace).
 TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -214,6 +215,29 @@ TEST_F(Downloader, AnIdWithALineFeedForgesNoLogLine) {
     EXPECT_THAT(text, HasSubstr("İndirme süreci başarısız oldu [b\\n" + forged + "]"));
 }
 
+// A file that is already in the folder is the download's file: the history entry names it, with
+// its size, so the history tab can open it.
+TEST_F(Downloader, AFileAlreadyThereIsTheDestination) {
+    write_file(out_ / "Probe Video (1).mp4", std::string(1600, 'x'));
+    fake_ytdlp(R"(
+printf '[info] Writing video thumbnail 0 to: %s/Probe Video (1).jpg\n' "$OUT"
+printf '[download] %s/Probe Video (1).mp4 has already been downloaded\n' "$OUT"
+printf '[Metadata] Adding metadata to "%s/Probe Video (1).mp4"\n' "$OUT")");
+    ASSERT_TRUE(run(request()));
+    const json item = json::parse(events_.named("download-complete").at(0).payload);
+    EXPECT_EQ(item["file_path"], (out_ / "Probe Video (1).mp4").string());
+    EXPECT_EQ(item["title"], "Probe Video (1).mp4");
+    EXPECT_EQ(item["size"], "2 KB");
+
+    // yt-dlp's wording when the name cannot be printed names no file.
+    events_.clear();
+    fake_ytdlp("echo '[download] The file has already been downloaded'");
+    ASSERT_TRUE(run(request()));
+    const json unnamed = json::parse(events_.named("download-complete").at(0).payload);
+    EXPECT_EQ(unnamed["file_path"], "");
+    EXPECT_EQ(unnamed["title"], "https://example.com/watch?v=1");
+}
+
 TEST_F(Downloader, UnsafeAddressesAreRefusedBeforeAnything) {
     fake_ytdlp("echo should not run");
     struct Case {
@@ -301,11 +325,12 @@ TEST_F(Downloader, NoDestinationMeansNothingIsCleaned) {
     EXPECT_TRUE(fs::exists(out_ / "Other.mp4.part"));
 }
 
-TEST_F(Downloader, CancelWhileLinesArriveEndsAtALineAndKeepsTheFiles) {
-    // Interrupted, the "recording" finishes its file and says so, as yt-dlp with ffmpeg does.
+TEST_F(Downloader, CancelWhileLinesArriveEndsAtALineAndKeepsTheRecording) {
+    // Interrupted, the recording finishes its file and says so, as yt-dlp with ffmpeg does.
     fake_ytdlp(R"(
 printf '[download] Destination: %s/Live.mp4\n' "$OUT"
 : > "$OUT/Live.mp4.part"
+echo 'frame=  25 fps= 25 size=      64kB time=00:00:01.00 bitrate= 524.3kbits/s speed=1x'
 trap 'echo finishing; mv "$OUT/Live.mp4.part" "$OUT/Live.mp4"; echo done; exit 0' INT
 echo recording
 while :; do sleep 0.05; done)");
@@ -316,7 +341,8 @@ while :; do sleep 0.05; done)");
     auto result = running.get();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
-    EXPECT_EQ(console().back(), "warn ⛔ İndirme kullanıcı tarafından iptal edildi.");
+    EXPECT_THAT(console(),
+                ::testing::Contains("warn ⛔ İndirme kullanıcı tarafından iptal edildi."));
     EXPECT_EQ(progress().back(), kCancelledRow);
     EXPECT_TRUE(fs::exists(out_ / "Live.mp4"));  // finished, not destroyed
     EXPECT_THAT(log_file(), HasSubstr("[WARN] [DOWNLOAD] İndirme kullanıcı tarafından iptal "
@@ -403,6 +429,91 @@ while :; do sleep 0.05; done)");
                                           "edildi [dl-1]: https://example.com/watch?v=1"));
         EXPECT_FALSE(registered("dl-1"));
         fs::remove(data_dir() / "logs" / "vantrel.log");
+    }
+}
+
+// A cancelled download leaves its folder as it found it: whatever it wrote goes, finished or cut
+// off (a converted or merged file, per-format files, thumbnails, subtitles, post-processing
+// temporaries), and whatever was there before it started stays, as do a playlist's items that
+// were finished before the stop.
+TEST_F(Downloader, ACancelledDownloadLeavesTheFolderAsItFoundIt) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> before;  // files in the folder before the start
+        std::string body;                           // what the fake yt-dlp writes and prints
+        std::map<std::string, std::string> left;    // the folder afterwards: names and contents
+        const char* on_interrupt = "echo \"ERROR: Interrupted by user\" >&2; exit 1";
+    };
+    const std::map<std::string, std::string> notes = {{"notes.txt", "the user's own"}};
+    const Case cases[] = {
+        {"stopped while converting", notes, R"(
+printf '[download] Destination: %s/long.m4a\n' "$OUT"; printf whole > "$OUT/long.m4a"
+printf '[ExtractAudio] Destination: %s/long.mp3\n' "$OUT"; printf cut > "$OUT/long.mp3")",
+         notes},
+        {"stopped while merging", notes, R"(
+printf '[info] Writing video thumbnail 0 to: %s/Clip.webp\n' "$OUT"; : > "$OUT/Clip.webp"
+printf '[info] Writing video subtitles to: %s/Clip.en.vtt\n' "$OUT"; : > "$OUT/Clip.en.vtt.part"
+printf '[download] Destination: %s/Clip.f137.mp4\n' "$OUT"; : > "$OUT/Clip.f137.mp4"
+printf '[download] Destination: %s/Clip.f140.m4a\n' "$OUT"; : > "$OUT/Clip.f140.m4a"
+printf '[Merger] Merging formats into "%s/Clip.mp4"\n' "$OUT"; : > "$OUT/Clip.temp.mp4")",
+         notes},
+        {"stopped while converting the thumbnail", notes, R"(
+printf '[info] Writing video thumbnail 0 to: %s/Clip.webp\n' "$OUT"; : > "$OUT/Clip.webp"
+printf '[download] Destination: %s/Clip.mp4\n' "$OUT"; : > "$OUT/Clip.mp4"
+printf '[ThumbnailsConvertor] Converting thumbnail "%s/Clip.webp" to png\n' "$OUT"
+: > "$OUT/Clip.png")",
+         notes},
+        {"stopped while embedding into a file that was there",
+         {{"Clip.mp4", "whole"}, {"Clip.jpg", "the user's picture"}},
+         R"(
+printf '[download] %s/Clip.mp4 has already been downloaded\n' "$OUT"
+printf '[Metadata] Adding metadata to "%s/Clip.mp4"\n' "$OUT"; : > "$OUT/Clip.temp.mp4")",
+         {{"Clip.mp4", "whole"}, {"Clip.jpg", "the user's picture"}}},
+        {"a resumed partial file",
+         {{"Clip.mp4.part", "earlier"}},
+         R"(
+printf '[download] Destination: %s/Clip.mp4\n' "$OUT"; printf ' and now' >> "$OUT/Clip.mp4.part")",
+         {{"Clip.mp4.part", "earlier and now"}}},
+        // Another download of the same address has just finished the file.
+        {"a file that appeared meanwhile",
+         {},
+         R"(
+printf whole > "$OUT/Clip.mp4"
+printf '[download] %s/Clip.mp4 has already been downloaded\n' "$OUT")",
+         {{"Clip.mp4", "whole"}}},
+        {"a playlist",
+         notes,
+         R"(
+echo '[download] Downloading item 1 of 2'
+printf '[download] Destination: %s/One.mp4\n' "$OUT"; printf whole > "$OUT/One.mp4"
+echo '[download] Downloading item 2 of 2'
+printf '[download] Destination: %s/Two.mp4\n' "$OUT"; : > "$OUT/Two.mp4.part")",
+         {{"notes.txt", "the user's own"}, {"One.mp4", "whole"}}},
+        // Lines not yet read when the cancellation is noticed still tell what was written.
+        {"a file announced as it stops", notes, "", notes,
+         R"(printf "[download] Destination: %s/Late.mp4\n" "$OUT"; : > "$OUT/Late.mp4.part"; exit 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        for (const auto& [name, content] : c.before) {
+            write_file(out_ / name, content);
+        }
+        fake_ytdlp(c.body + "\ntrap '" + c.on_interrupt +
+                   "' INT\necho waiting\nwhile :; do sleep 0.05; done");
+        auto running = run_async(request());
+        ASSERT_TRUE(wait_for_log_line("waiting"));
+        ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+        auto result = running.get();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
+        std::map<std::string, std::string> left;
+        for (const auto& entry : fs::directory_iterator(out_)) {
+            left[entry.path().filename().string()] = read_file(entry.path());
+        }
+        EXPECT_EQ(left, c.left);
     }
 }
 

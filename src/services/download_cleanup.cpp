@@ -1,0 +1,133 @@
+#include "services/download_cleanup.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "services/download_lines.hpp"
+
+namespace vantrel {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPartialMaxAge = 600s;
+
+// yt-dlp's own leftovers beside a file it writes: the partial file, its resume state, a
+// post-processor's temporary file, and the fragments of a segmented download.
+bool is_partial_extension(std::string_view ext) {
+    if (ext == "part" || ext == "ytdl" || ext == "temp") {
+        return true;
+    }
+    constexpr std::string_view kFragment = "part-Frag";
+    return ext.starts_with(kFragment) && ext.size() > kFragment.size() &&
+           std::all_of(ext.begin() + kFragment.size(), ext.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<std::string> file_names(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const std::string& p : paths) {
+        if (auto name = file_name_of(p)) {
+            names.push_back(std::move(*name));
+        }
+    }
+    return names;
+}
+
+// A partial file of one of the files named `names`: "<name>.part", "<name>.part-Frag3" ...
+bool is_partial_of(std::string_view name, const std::vector<std::string>& names) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || !is_partial_extension(name.substr(dot + 1))) {
+        return false;
+    }
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return name.starts_with(n); });
+}
+
+// Deletes a regular file; symbolic links and anything else are left alone, and a failure is
+// ignored (the rest of the clean-up goes on).
+void remove_regular_file(const fs::directory_entry& entry) {
+    std::error_code ec;
+    if (entry.symlink_status(ec).type() == fs::file_type::regular && !ec) {
+        (void)::unlink(entry.path().c_str());
+    }
+}
+
+}  // namespace
+
+std::optional<FolderSnapshot> FolderSnapshot::take(const fs::path& folder) {
+    FolderSnapshot snapshot;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        snapshot.names_.insert(it->path().filename().string());
+    }
+    if (ec) {
+        return std::nullopt;  // a partial listing would let a file pass for new
+    }
+    return snapshot;
+}
+
+void cleanup_partial_files(const fs::path& folder, const std::vector<std::string>& files) {
+    const std::vector<std::string> names = file_names(files);
+    if (names.empty()) {
+        return;
+    }
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!is_partial_of(it->path().filename().string(), names)) {
+            continue;
+        }
+        std::error_code entry_ec;
+        if (!it->is_regular_file(entry_ec)) {
+            continue;
+        }
+        const auto modified = it->last_write_time(entry_ec);
+        if (entry_ec || modified > now || now - modified >= kPartialMaxAge) {
+            continue;
+        }
+        (void)::unlink(it->path().c_str());
+    }
+}
+
+void remove_cancelled_files(const fs::path& folder, const std::optional<FolderSnapshot>& before,
+                            const AnnouncedFiles& announced) {
+    if (!before) {
+        cleanup_partial_files(folder, announced.all());
+        return;
+    }
+    const std::vector<std::string> partial_of = file_names(announced.all());
+    const std::vector<std::string> found = file_names(announced.already_there());
+    std::unordered_set<std::string> written;
+    for (std::string& name : file_names(announced.current_item())) {
+        // Post-processors (merge, metadata, embedding, fix-ups, cuts) write "<stem>.temp.<ext>"
+        // (cuts first "<stem>.keyframes.temp.<ext>") and rename it over the file when done.
+        if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+            const std::string stem = name.substr(0, dot);
+            const std::string ext = name.substr(dot);
+            written.insert(stem + ".temp" + ext);
+            written.insert(stem + ".keyframes.temp" + ext);
+        }
+        written.insert(std::move(name));
+    }
+    if (partial_of.empty() && written.empty()) {
+        return;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (before->contains(name) || std::find(found.begin(), found.end(), name) != found.end()) {
+            continue;
+        }
+        if (written.contains(name) || is_partial_of(name, partial_of)) {
+            remove_regular_file(*it);
+        }
+    }
+}
+
+}  // namespace vantrel

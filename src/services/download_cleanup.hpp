@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "services/announced_files.hpp"
+
+namespace vantrel {
+
+// The names directly inside a download's output folder just before yt-dlp starts. A cancelled
+// download never removes one of them, whatever yt-dlp did to it: the folder was found so.
+class FolderSnapshot {
+  public:
+    // Nothing when the folder cannot be listed.
+    static std::optional<FolderSnapshot> take(const std::filesystem::path& folder);
+
+    bool contains(const std::string& name) const { return names_.contains(name); }
+
+  private:
+    std::unordered_set<std::string> names_;
+};
+
+// Deletes the recent (under ten minutes old) ".part", ".ytdl", ".temp" and ".part-FragN" files
+// directly in `folder` whose names start with the file name of one of `files`, the files this
+// download announced; other downloads into the same folder keep theirs.
+void cleanup_partial_files(const std::filesystem::path& folder,
+                           const std::vector<std::string>& files);
+
+// Once a cancelled download's yt-dlp has ended, deletes from `folder` what the download wrote:
+// the partial files of every file it announced, and, of the playlist item it was on (of the
+// whole download outside a playlist), each announced file finished or not (downloaded, merged,
+// converted, a thumbnail, subtitles) with the temporary files that post-processing writes beside
+// it. A file that was in the folder before the start, or that yt-dlp found already there, stays.
+// Without a snapshot nothing can be told to be new, so only recent partial files go
+// (cleanup_partial_files).
+void remove_cancelled_files(const std::filesystem::path& folder,
+                            const std::optional<FolderSnapshot>& before,
+                            const AnnouncedFiles& announced);
+
+}  // namespace vantrel
