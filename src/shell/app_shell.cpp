@@ -17,6 +17,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/origin.hpp"
 #include "shell/resize_border.hpp"
+#include "shell/script_dialog.hpp"
 #include "shell/script_reply.hpp"
 
 namespace vantrel::shell {
@@ -198,6 +199,7 @@ void AppShell::create_main_window() {
     g_signal_connect(view_, "load-changed", G_CALLBACK(&AppShell::on_load_changed), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(&AppShell::on_context_menu), this);
     g_signal_connect(view_, "close", G_CALLBACK(&AppShell::on_view_close), this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(&AppShell::on_script_dialog), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(&AppShell::on_permission_request),
                      this);
     g_signal_connect(view_, "web-process-terminated",
@@ -367,6 +369,10 @@ gboolean AppShell::on_permission_request(WebKitWebView* view, WebKitPermissionRe
         webkit_permission_request_deny(request);
     }
     return TRUE;
+}
+
+gboolean AppShell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    return show_script_dialog(static_cast<AppShell*>(data)->window_, dialog);
 }
 
 void AppShell::on_view_close(WebKitWebView*, gpointer data) {

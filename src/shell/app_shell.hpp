@@ -63,6 +63,8 @@ class AppShell : public ShellOperations {
     static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                     WebKitHitTestResult* hit, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
+    static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog,
+                                     gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                           gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
