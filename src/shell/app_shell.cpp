@@ -535,6 +535,21 @@ void AppShell::open_dialog(const DialogRequest& request, ReplyPtr reply) {
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+void AppShell::read_clipboard_text(ReplyPtr reply) {
+    // GTK asks the owner for each text target it knows (UTF8_STRING, STRING, TEXT,
+    // text/plain...) and converts the answer to UTF-8; the web view's own read asks for fewer,
+    // and comes back empty when the owner is xclip, a terminal or another toolkit.
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_request_text(
+        clipboard,
+        +[](GtkClipboard*, const gchar* text, gpointer data) {
+            std::unique_ptr<ReplyPtr> answer(static_cast<ReplyPtr*>(data));
+            (*answer)->resolve(text != nullptr ? compact_json_text(nlohmann::ordered_json(text))
+                                               : "null");
+        },
+        new ReplyPtr(std::move(reply)));
+}
+
 std::optional<std::string> AppShell::open_url(const std::string& url) {
     g_autoptr(GError) error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {

@@ -49,6 +49,7 @@ class AppShell : public ShellOperations {
     void close() override;
     void start_dragging() override;
     void open_dialog(const DialogRequest& request, ReplyPtr reply) override;
+    void read_clipboard_text(ReplyPtr reply) override;
     std::optional<std::string> open_url(const std::string& url) override;
     void exit(int code) override;
     std::optional<std::string> restart() override;

@@ -13,6 +13,7 @@ import {
 } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import type { MediaMetadata } from '../../api/types';
+import { backendApi } from '../../api/backend';
 import { BusyButton } from '../../components/BusyButton';
 import { CheckRow } from '../../components/CheckRow';
 import { ChoiceList } from '../../components/ChoiceList';
@@ -58,7 +59,10 @@ export function SingleDownloadTab() {
   const blank = form.url.trim() === '';
 
   const paste = async () => {
-    const read = await readClipboardAddress(() => navigator.clipboard.readText());
+    const read = await readClipboardAddress(
+      () => navigator.clipboard.readText(),
+      () => backendApi.readClipboardText(),
+    );
     const { addToast } = useAppStore.getState();
     if (read.kind === 'unreadable') addToast('warn', 'Panoya erişilemedi');
     else if (read.kind === 'not-address') addToast('warn', 'Panodaki içerik geçerli bir link değil');
