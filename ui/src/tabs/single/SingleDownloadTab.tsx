@@ -147,14 +147,18 @@ export function SingleDownloadTab() {
                 onChange={(videoQuality) => edit({ videoQuality })}
               />
             ) : (
-              <div className="grid grid-cols-2 gap-3">
+              // Side by side while both show their longest entries whole, else one under the
+              // other: two equal halves cut "320 kbps (En Yüksek)" at the window's minimum size.
+              <div className="flex flex-wrap gap-3">
                 <ChoiceList
+                  className="flex-auto"
                   label="Ses Formatı"
                   value={form.audioFormat}
                   options={AUDIO_FORMATS}
                   onChange={(audioFormat) => edit({ audioFormat })}
                 />
                 <ChoiceList
+                  className="flex-auto"
                   label="Bit Hızı (Kalite)"
                   value={form.bitrate}
                   options={BITRATES}
