@@ -1,6 +1,6 @@
 // The permission table: which shell operations the page of a window may call.
 //
-// It lists 109 operations, far more than the shell offers (about fifteen, see the table in
+// It lists 110 operations, far more than the shell offers (about fifteen, see the table in
 // shell/bridge.cpp), on purpose: it is the grant the application declares for its page, kept
 // apart from what this shell happens to implement. The page and docs/bridge.md rely on the
 // difference between the two refusals: an operation outside the grant (file system, shell
@@ -23,8 +23,10 @@ namespace vantrel::context {
 
 namespace {
 
-// 109 operations. The file-system and shell-command plug-ins serve native code only and
-// are absent on purpose, as are every window setter but the five actions.
+// 110 operations. The file-system and shell-command plug-ins serve native code only and
+// are absent on purpose, as are every window setter but the five actions. Reading the
+// clipboard's text is granted because the web view's own read sees only what GTK programs
+// offer: pasting a link copied from a terminal or another toolkit needs the shell's read.
 constexpr auto kDefaultOperations = std::to_array<std::string_view>({
     // application (8)
     "app.bundle_type",
@@ -35,6 +37,8 @@ constexpr auto kDefaultOperations = std::to_array<std::string_view>({
     "app.shell_version",
     "app.supports_multiple_windows",
     "app.version",
+    // clipboard (1)
+    "clipboard.read_text",
     // dialogs (3)
     "dialog.message",
     "dialog.open",
@@ -150,7 +154,7 @@ constexpr auto kDefaultOperations = std::to_array<std::string_view>({
     "window.unmaximize",
 });
 
-static_assert(kDefaultOperations.size() == 109);
+static_assert(kDefaultOperations.size() == 110);
 static_assert(std::ranges::is_sorted(kDefaultOperations));
 
 constexpr auto kDefaultCapabilities = std::to_array<Capability>({

@@ -17,6 +17,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/origin.hpp"
 #include "shell/resize_border.hpp"
+#include "shell/script_dialog.hpp"
 #include "shell/script_reply.hpp"
 
 namespace vantrel::shell {
@@ -198,6 +199,7 @@ void AppShell::create_main_window() {
     g_signal_connect(view_, "load-changed", G_CALLBACK(&AppShell::on_load_changed), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(&AppShell::on_context_menu), this);
     g_signal_connect(view_, "close", G_CALLBACK(&AppShell::on_view_close), this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(&AppShell::on_script_dialog), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(&AppShell::on_permission_request),
                      this);
     g_signal_connect(view_, "web-process-terminated",
@@ -369,6 +371,10 @@ gboolean AppShell::on_permission_request(WebKitWebView* view, WebKitPermissionRe
     return TRUE;
 }
 
+gboolean AppShell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    return show_script_dialog(static_cast<AppShell*>(data)->window_, dialog);
+}
+
 void AppShell::on_view_close(WebKitWebView*, gpointer data) {
     auto* self = static_cast<AppShell*>(data);
     self->close();
@@ -527,6 +533,21 @@ void AppShell::open_dialog(const DialogRequest& request, ReplyPtr reply) {
         GConnectFlags{});
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void AppShell::read_clipboard_text(ReplyPtr reply) {
+    // GTK asks the owner for each text target it knows (UTF8_STRING, STRING, TEXT,
+    // text/plain...) and converts the answer to UTF-8; the web view's own read asks for fewer,
+    // and comes back empty when the owner is xclip, a terminal or another toolkit.
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_request_text(
+        clipboard,
+        +[](GtkClipboard*, const gchar* text, gpointer data) {
+            std::unique_ptr<ReplyPtr> answer(static_cast<ReplyPtr*>(data));
+            (*answer)->resolve(text != nullptr ? compact_json_text(nlohmann::ordered_json(text))
+                                               : "null");
+        },
+        new ReplyPtr(std::move(reply)));
 }
 
 std::optional<std::string> AppShell::open_url(const std::string& url) {

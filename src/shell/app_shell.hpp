@@ -49,6 +49,7 @@ class AppShell : public ShellOperations {
     void close() override;
     void start_dragging() override;
     void open_dialog(const DialogRequest& request, ReplyPtr reply) override;
+    void read_clipboard_text(ReplyPtr reply) override;
     std::optional<std::string> open_url(const std::string& url) override;
     void exit(int code) override;
     std::optional<std::string> restart() override;
@@ -63,6 +64,8 @@ class AppShell : public ShellOperations {
     static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                     WebKitHitTestResult* hit, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
+    static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog,
+                                     gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                           gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,

@@ -207,6 +207,7 @@ constexpr auto kShellOperations = std::to_array<ShellOperationEntry>({
          c.shell.start_dragging();
          answer_null(c);
      }},
+    {"clipboard.read_text", [](const OperationCall& c) { c.shell.read_clipboard_text(c.reply); }},
     {"dialog.open", open_dialog},
     {"opener.open_url", open_url},
     {"event.listen", subscription<&EventHub::listen>},

@@ -49,6 +49,9 @@ class ShellOperations {
     virtual void start_dragging() = 0;
     // Answers with the chosen path, or null when the picker is cancelled.
     virtual void open_dialog(const DialogRequest& request, ReplyPtr reply) = 0;
+    // Answers with the desktop clipboard's text, whatever text form its owner offers it in, or
+    // null when it holds none.
+    virtual void read_clipboard_text(ReplyPtr reply) = 0;
     // The URL is within the opener's scope already; the text is the system's error.
     virtual std::optional<std::string> open_url(const std::string& url) = 0;
     virtual void exit(int code) = 0;

@@ -14,13 +14,13 @@
 #include "services/http_client.hpp"
 #include "update/executable_kind.hpp"
 #include "update/minisign.hpp"
+#include "update/progress_reports.hpp"
 
 namespace vantrel::update {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 std::string user_agent(const UpdaterOptions& options) {
     return "Vantrel/" + to_string(options.current);
@@ -108,43 +108,6 @@ class StagedFile {
 
     platform::UniqueFd fd_;
     fs::path path_;
-};
-
-// Merges chunk reports so that the page gets at most one "Progress" per interval.
-class ProgressReports {
-  public:
-    ProgressReports(const DownloadEvents& sink, std::chrono::milliseconds interval)
-        : sink_(sink), interval_(interval) {}
-
-    void started(std::optional<uint64_t> length) {
-        sink_({DownloadEvent::Kind::Started, length});
-        last_ = Clock::now();
-    }
-    void chunk(uint64_t length) {
-        pending_ += length;
-        const auto now = Clock::now();
-        if (now - last_ >= interval_) {
-            flush();
-            last_ = now;
-        }
-    }
-    void finished() {
-        flush();
-        sink_({DownloadEvent::Kind::Finished, std::nullopt});
-    }
-
-  private:
-    void flush() {
-        if (pending_ > 0) {
-            sink_({DownloadEvent::Kind::Progress, pending_});
-            pending_ = 0;
-        }
-    }
-
-    const DownloadEvents& sink_;
-    std::chrono::milliseconds interval_;
-    Clock::time_point last_;
-    uint64_t pending_ = 0;
 };
 
 AppError too_large(uint64_t limit) {

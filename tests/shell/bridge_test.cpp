@@ -68,6 +68,7 @@ class FakeShell : public ShellOperations {
         dialog = request;
         reply->resolve(R"("/home/u/cookies.txt")");
     }
+    void read_clipboard_text(ReplyPtr reply) override { reply->resolve(R"("https://v/1")"); }
     std::optional<std::string> open_url(const std::string& url) override {
         calls.push_back("open " + url);
         return url.find("fail") != std::string::npos ? std::optional<std::string>("no handler")

@@ -1,6 +1,9 @@
 #include "page_test.hpp"
 
+#include <array>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 using json = nlohmann::json;
 using namespace std::chrono_literals;
@@ -134,6 +137,34 @@ void PageTest::resize(WindowDriver& window, int width, int height) {
         return window.execute("return [window.innerWidth, window.innerHeight];") ==
                json::array({width, height});
     });
+}
+
+std::string command_output(const std::string& command) {
+    std::string text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return text;
+    }
+    std::array<char, 4096> chunk{};
+    size_t n = 0;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
+        text.append(chunk.data(), n);
+    }
+    ::pclose(pipe);
+    return text;
+}
+
+std::vector<std::string> dialog_titles() {
+    std::vector<std::string> titles;
+    std::istringstream lines(command_output(VANTREL_DIALOG_PROBE));
+    for (std::string line; std::getline(lines, line);) {
+        titles.push_back(line);
+    }
+    return titles;
+}
+
+bool press_in_dialog(const std::string& name) {
+    return wait_exit(spawn({VANTREL_DIALOG_PROBE, "key", name}), 20s) == 0;
 }
 
 void PageTest::screenshot(const std::string& name) {

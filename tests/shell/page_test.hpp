@@ -26,6 +26,14 @@
 
 namespace vantrel::testing {
 
+// What `command` (run by the shell) writes to its standard output.
+std::string command_output(const std::string& command);
+
+// The titles of the dialogs shown over the program's window, as the window manager sees them.
+std::vector<std::string> dialog_titles();
+// Presses the key `name` ("Escape", "Return") in the first dialog; false when there is none.
+bool press_in_dialog(const std::string& name);
+
 class PageTest : public TempDataDir {
   protected:
     void SetUp() override;

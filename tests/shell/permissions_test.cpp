@@ -12,7 +12,7 @@ TEST(Permissions, MainWindowGetsExactlyTheResolvedOperations) {
     const PermissionTable table = default_permissions();
     ASSERT_EQ(table.capabilities().size(), 1u);
     EXPECT_EQ(table.capabilities()[0].identifier, "default");
-    EXPECT_EQ(table.capabilities()[0].operations.size(), 109u);
+    EXPECT_EQ(table.capabilities()[0].operations.size(), 110u);
 
     // Operations per area of the shell.
     std::map<std::string, int> per_area;
@@ -20,6 +20,7 @@ TEST(Permissions, MainWindowGetsExactlyTheResolvedOperations) {
         ++per_area[std::string(op.substr(0, op.find('.')))];
     }
     EXPECT_EQ(per_area, (std::map<std::string, int>{{"app", 8},
+                                                    {"clipboard", 1},
                                                     {"dialog", 3},
                                                     {"event", 4},
                                                     {"image", 5},
@@ -38,8 +39,8 @@ TEST(Permissions, MainWindowGetsExactlyTheResolvedOperations) {
          {"window.minimize", "window.is_maximized", "window.maximize", "window.unmaximize",
           "window.close", "window.start_dragging", "dialog.open", "opener.open_url",
           "process.restart", "process.exit", "event.listen", "event.unlisten", "updater.check",
-          "updater.download_and_install", "menu.set_as_help_menu_for_nsapp", "tray.set_visible",
-          "path.resolve_directory", "resources.close"}) {
+          "updater.download_and_install", "clipboard.read_text", "menu.set_as_help_menu_for_nsapp",
+          "tray.set_visible", "path.resolve_directory", "resources.close"}) {
         EXPECT_TRUE(table.allows("main", op)) << op;
     }
     // File system, shell commands, window setters and the application's show/hide/theme.

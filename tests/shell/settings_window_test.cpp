@@ -1,5 +1,5 @@
 // The settings tab in the real program: a tool installed from a release server on loopback, a
-// saved change found in config.json, the reset behind the web view's confirmation dialog, and
+// saved change found in config.json, the reset behind the program's own question dialog, and
 // the diagnostics report on the desktop clipboard.
 #include <gtest/gtest.h>
 
@@ -20,18 +20,7 @@ using namespace std::chrono_literals;
 
 // The desktop clipboard's text as another program on the display reads it.
 std::string desktop_clipboard() {
-    std::string text;
-    FILE* probe = ::popen(VANTREL_CLIPBOARD_PROBE, "r");
-    if (probe == nullptr) {
-        return text;
-    }
-    std::array<char, 4096> chunk{};
-    size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), probe)) > 0) {
-        text.append(chunk.data(), n);
-    }
-    ::pclose(probe);
-    return text;
+    return command_output(VANTREL_CLIPBOARD_PROBE);
 }
 
 class SettingsWindowTest : public PageTest {
@@ -112,9 +101,9 @@ TEST_F(SettingsWindowTest, SavesResetsAfterTheQuestionAndCopiesTheReport) {
     EXPECT_EQ(saved["speed_limit"], "5M");
     EXPECT_EQ(saved["download_dir"], downloads().string());
 
-    // The reset asks first in the web view's own dialog; a declined question changes nothing.
-    const std::string question =
-        "Tüm ayarları varsayılan fabrika değerlerine sıfırlamak istediğinizden emin misiniz?";
+    // The reset asks first, in the program's own dialog over the window and titled like it
+    // (not WebKit's, drawn in the page and titled with the page's address); Escape declines,
+    // and a declined question changes nothing. The page waits while the dialog is open.
     const auto press_reset = [&] {
         // Pressed from a timer, so the script call returns while the dialog is open.
         (void)window->execute(R"(
@@ -122,20 +111,25 @@ TEST_F(SettingsWindowTest, SavesResetsAfterTheQuestionAndCopiesTheReport) {
             (b) => b.innerText.trim() === 'Varsayılan Ayarlara Sıfırla');
           setTimeout(() => b.click(), 0);
           return null;)");
-        std::optional<std::string> text;
-        EXPECT_TRUE(eventually([&] { return (text = window->dialog_text()).has_value(); }));
-        return text.value_or("");
+        std::vector<std::string> titles;
+        EXPECT_TRUE(eventually([&] { return !(titles = dialog_titles()).empty(); }));
+        return titles;
     };
-    EXPECT_EQ(press_reset(), question);
-    window->answer_dialog(false);
+    const auto answer = [&](const std::string& key) {
+        ASSERT_TRUE(press_in_dialog(key));
+        EXPECT_TRUE(eventually([&] { return dialog_titles().empty(); }));
+    };
+    EXPECT_EQ(press_reset(), std::vector<std::string>{"Vantrel"});
+    screenshot("settings-reset-question");
+    answer("Escape");
     EXPECT_EQ(
         window->execute("return document.querySelector(\"input[placeholder='Limitsiz']\").value;"),
         "5M");
     EXPECT_EQ(json::parse(read_file(data_dir() / "config.json"))["speed_limit"], "5M");
 
-    EXPECT_EQ(press_reset(), question);
-    screenshot("settings-reset-question");
-    window->answer_dialog(true);
+    // Enter answers "Tamam".
+    EXPECT_EQ(press_reset(), std::vector<std::string>{"Vantrel"});
+    answer("Return");
     ASSERT_TRUE(wait_for_toast(*window, "Tüm ayarlar varsayılana sıfırlandı"));
     saved = json::parse(read_file(data_dir() / "config.json"));
     EXPECT_EQ(saved["speed_limit"], "");

@@ -1,5 +1,7 @@
 // The single download tab on the real program: real yt-dlp and ffmpeg download media served on
 // 127.0.0.1, driven through the page as a user would.
+#include <signal.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +121,52 @@ TEST_F(SingleDownloadWindowTest, PastedVideoIsFetchedDownloadedAndMerged) {
     screenshot("single-download-1040x720");
     resize(window, 900, 600);
     screenshot("single-download-900x600");
+}
+
+TEST_F(SingleDownloadWindowTest, PasteReadsTheClipboardWhicheverProgramOwnsIt) {
+    write_settings();
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    const fs::path text_file = root() / "clipboard.txt";
+    // Each owner holds the clipboard until it is ended; a program that cannot be reached
+    // makes the fetch that follows a paste fail at once.
+    struct Case {
+        const char* owner;  // "xclip" offers the text as X programs do; "gtk" as GTK does
+        std::string text;
+        std::string expected;  // the address field, or the warning toast
+    };
+    const std::string address = "http://127.0.0.1:9/video-";
+    const std::vector<Case> cases = {
+        {"xclip", "  " + address + "xclip  ", address + "xclip"},
+        {"gtk", address + "gtk", address + "gtk"},
+        {"xclip", "merhaba dünya", "Panodaki içerik geçerli bir link değil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.owner) + ": " + c.text);
+        write_file(text_file, c.text);
+        const pid_t owner =
+            std::string(c.owner) == "xclip"
+                ? spawn({"/usr/bin/xclip", "-quiet", "-selection", "clipboard", text_file.string()})
+                : spawn({VANTREL_CLIPBOARD_PROBE, "own", c.text});
+        ASSERT_TRUE(eventually([&] { return command_output(VANTREL_CLIPBOARD_PROBE) == c.text; }));
+        ASSERT_TRUE(click(window, "Panodan Yapıştır"));
+        if (c.expected.starts_with("http")) {
+            EXPECT_TRUE(eventually([&] {
+                return window.execute("return document.querySelector('#single-url').value;") ==
+                       c.expected;
+            })) << json(toasts_seen(window)).dump();
+        } else {
+            EXPECT_TRUE(wait_for_toast(window, c.expected)) << json(toasts_seen(window)).dump();
+        }
+        kill(owner, SIGTERM);
+        (void)wait_exit(owner, 10s);
+    }
+    int warnings = 0;
+    for (const std::string& toast : toasts_seen(window)) {
+        warnings += toast.find("geçerli bir link değil") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(toast.find("Panoya erişilemedi"), std::string::npos) << toast;
+    }
+    EXPECT_EQ(warnings, 1) << json(toasts_seen(window)).dump();
 }
 
 TEST_F(SingleDownloadWindowTest, AudioIsExtractedToMp3) {

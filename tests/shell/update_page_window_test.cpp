@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,37 @@ class UpdatePageWindowTest : public PageTest {
         (void)window.execute(kWatchSizes);
     }
 
+    // What has the keyboard focus: "dialog: <its text or label>" while inside the update
+    // dialog, "outside: <tag>" else.
+    static std::string focus(WindowDriver& window) {
+        return window
+            .execute(R"(
+              const dialog = document.querySelector('[data-update-modal]');
+              const at = document.activeElement;
+              if (dialog && dialog.contains(at))
+                return 'dialog: ' + (at === dialog ? '' : at.innerText.trim() || at.getAttribute('aria-label'));
+              return 'outside: ' + (at ? at.tagName : '');)")
+            .get<std::string>();
+    }
+    static void press(WindowDriver& window, const std::string& key, bool shift = false) {
+        const std::string kShift = "\uE008";
+        json steps = json::array();
+        if (shift) {
+            steps.push_back({{"type", "keyDown"}, {"value", kShift}});
+        }
+        steps.push_back({{"type", "keyDown"}, {"value", key}});
+        steps.push_back({{"type", "keyUp"}, {"value", key}});
+        if (shift) {
+            steps.push_back({{"type", "keyUp"}, {"value", kShift}});
+        }
+        window.keys(steps);
+    }
+    static bool dialog_shown(WindowDriver& window) {
+        return window.execute("return !!document.querySelector('[data-update-modal]');") == true;
+    }
+    static constexpr const char* kTab = "\uE004";
+    static constexpr const char* kEscape = "\uE00C";
+
     void TearDown() override {
         release_.reset();
         PageTest::TearDown();
@@ -82,28 +114,41 @@ TEST_F(UpdatePageWindowTest, TheAnnouncedUpdateInstallsFromTheDialogAndStartsThe
     release_->hold_half = true;
     open_dialog_from_banner(window);
     screenshot("update-dialog");
+    // The dialog takes the focus, and Tab and Shift+Tab walk its own controls only, never the
+    // title bar behind it.
+    EXPECT_TRUE(eventually([&] { return focus(window) == "dialog: Şimdi Güncelle"; }))
+        << focus(window);
+    std::set<std::string> walked;
+    for (bool shift : {false, false, false, false, true, true}) {
+        press(window, kTab, shift);
+        const std::string at = focus(window);
+        EXPECT_TRUE(at.starts_with("dialog: ")) << at;
+        walked.insert(at);
+    }
+    EXPECT_EQ(walked, (std::set<std::string>{"dialog: Kapat", "dialog: Daha Sonra",
+                                             "dialog: Şimdi Güncelle"}));
     ASSERT_TRUE(click(window, "Şimdi Güncelle"));
 
-    // The download has started and stands at half: the dialog shows its total, locked. (The
-    // updater merges chunk reports, so the last ones before the pause may not be shown yet.)
-    char total[32];
-    std::snprintf(total, sizeof total, "%.1f MB",
+    // The download has started and stands at half while the server waits: the dialog shows
+    // what has arrived, not only what the last merged report said, with the total, locked.
+    char sizes[64];
+    std::snprintf(sizes, sizeof sizes, "%.1f MB / %.1f MB (%%50)",
+                  static_cast<double>(release_->bytes().size() / 2) / 1048576,
                   static_cast<double>(release_->bytes().size()) / 1048576);
-    const std::string total_part = std::string(" / ") + total + " (%";
     ASSERT_TRUE(eventually(
         [&] {
-            for (const auto& line : window.execute("return window.__sizesSeen;")) {
-                const std::string text = line.get<std::string>();
-                if (text.find(total_part) != std::string::npos && !text.ends_with("(%100)")) {
-                    return true;
-                }
-            }
-            return false;
+            const json seen = window.execute("return window.__sizesSeen;");
+            return !seen.empty() && seen.back() == sizes;
         },
         60s))
-        << window.execute("return window.__sizesSeen;").dump();
+        << sizes << " in " << window.execute("return window.__sizesSeen;").dump();
     EXPECT_TRUE(is_disabled(window, "Yükleniyor..."));
     EXPECT_EQ(page_text(window).find("Daha Sonra"), std::string::npos);
+    // Installing, it cannot be closed: Escape does nothing, and the focus stays inside.
+    press(window, kEscape);
+    press(window, kTab);
+    EXPECT_TRUE(dialog_shown(window));
+    EXPECT_TRUE(focus(window).starts_with("dialog: ")) << focus(window);
     screenshot("update-installing");
     release_->resume();
 
@@ -142,6 +187,9 @@ TEST_F(UpdatePageWindowTest, ATamperedReleaseShowsTheErrorAndLeavesTheProgramRun
     const json sizes = window.execute("return window.__sizesSeen;");
     EXPECT_FALSE(sizes.empty()) << "the download's progress was shown";
     screenshot("update-tampered");
+    // Closing is allowed again: Escape closes the dialog.
+    press(window, kEscape);
+    EXPECT_TRUE(eventually([&] { return !dialog_shown(window); }));
     EXPECT_EQ(read_file(program_), before);
     EXPECT_EQ(log_count("Vantrel v3.6.0 başlatıldı"), 1);
     EXPECT_EQ(window.invoke("get_config")["ok"], true) << "the program goes on";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "support/eventually.hpp"
 #include "support/loopback_server.hpp"
 #include "support/release_signing.hpp"
 #include "support/temp_data_dir.hpp"
@@ -446,6 +448,70 @@ TEST_F(SelfUpdate, ChunkReportsAreMergedToOnePerInterval) {
     EXPECT_LT(progress, chunks);
     EXPECT_EQ(seen.progress_sum(), size);
     EXPECT_EQ(read_file(program), read_file("/usr/bin/ls"));
+}
+
+TEST_F(SelfUpdate, BytesHeldBackAreReportedWhileTheServerStalls) {
+    const fs::path program = install_program("stall");
+    Release release;
+    publish(release, root() / "stall" / "release");
+    // A server that sends the first bytes at once, then nothing until the test lets it go on.
+    constexpr size_t kFirst = 1000;
+    std::mutex gate_mutex;
+    std::condition_variable gate_changed;
+    bool go_on = false;
+    server_.Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
+        std::string body;
+        {
+            std::lock_guard lock(mutex_);
+            body = served_;
+        }
+        res.set_chunked_content_provider(
+            "application/octet-stream", [&, body](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write(body.data(), kFirst);
+                    return true;
+                }
+                if (offset == kFirst) {
+                    std::unique_lock lock(gate_mutex);
+                    gate_changed.wait_for(lock, std::chrono::seconds(60), [&] { return go_on; });
+                }
+                if (offset < body.size()) {
+                    sink.write(body.data() + offset, body.size() - offset);
+                } else {
+                    sink.done();
+                }
+                return true;
+            });
+    });
+    auto options = options_for(program);
+    auto offer = check_for_update(options);
+    ASSERT_TRUE(offer && offer->has_value());
+    (*offer)->url = running_->base_url() + "/stall";
+
+    std::mutex seen_mutex;
+    Recorded seen;
+    const auto reported = [&] {
+        std::lock_guard lock(seen_mutex);
+        return seen.progress_sum();
+    };
+    std::optional<Result<void>> installed;
+    std::thread download([&] {
+        installed = download_and_install(options, **offer, [&](const DownloadEvent& e) {
+            std::lock_guard lock(seen_mutex);
+            seen.events.push_back(e);
+        });
+    });
+    // While the server stalls, the page learns of every byte that has arrived.
+    EXPECT_TRUE(testing::eventually([&] { return reported() == kFirst; })) << reported();
+    {
+        std::lock_guard lock(gate_mutex);
+        go_on = true;
+    }
+    gate_changed.notify_all();
+    download.join();
+    ASSERT_TRUE(installed && *installed) << installed->error().display();
+    EXPECT_EQ(reported(), read_file("/bin/false").size());
+    EXPECT_EQ(seen.events.back().kind, DownloadEvent::Kind::Finished);
 }
 
 TEST(UpdateManifest, VersionsCompareAsNumbers) {

@@ -19,7 +19,8 @@
 //   shell: { op: value }            answers of further shell operations (default null)
 //   shellFailures: { op: text }     shell operations that reject with text
 //   holdShell: [op, ...]            shell operations whose calls wait for release() (by op)
-//   clipboard: { text } | { fail }  what reading the clipboard gives
+//   clipboard: { text } | { fail }  what reading the clipboard gives, to the page and to the
+//                                   shell's "clipboard.read_text" alike
 // The page's bridge state is window.__bridge (messages, held, clipboard).
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -124,6 +125,10 @@ function installBridge(setup) {
       if (m.op === 'window.maximize') state.maximized = true;
       if (m.op === 'window.unmaximize') state.maximized = false;
       if (m.op === 'dialog.open') return setup.folder ?? null;
+      if (m.op === 'clipboard.read_text' && state.clipboard) {
+        if (state.clipboard.fail) throw new Error('clipboard cannot be read');
+        return state.clipboard.text;
+      }
       if (setup.holdShell?.includes(m.op)) {
         return new Promise((resolve, reject) => {
           (state.held[m.op] ??= []).push({ args: m.args, resolve, reject });

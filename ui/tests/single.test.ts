@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { BridgeMessage } from '../src/api/transport';
 import type { MediaMetadata } from '../src/api/types';
-import { createDetailsFetch, readClipboardAddress } from '../src/tabs/single/detailsFetch';
+import { type ClipboardRead, createDetailsFetch, readClipboardAddress } from '../src/tabs/single/detailsFetch';
 import {
   INITIAL_FORM,
   buildSingleRequest,
@@ -163,16 +163,31 @@ describe('fetching details', () => {
 });
 
 describe('the clipboard', () => {
+  type Read<T> = () => Promise<T>;
+  const refused = (): Promise<never> => Promise.reject(new DOMException('denied', 'NotAllowedError'));
+  const unused = (): Promise<never> => Promise.reject(new Error('the shell was asked'));
+  const gives =
+    <T>(value: T): Read<T> =>
+    async () =>
+      value;
+
   it.each([
     ['  https://v.example.invalid/w  ', { kind: 'address', text: 'https://v.example.invalid/w' }],
     ['http', { kind: 'address', text: 'http' }],
     ['merhaba dünya', { kind: 'not-address' }],
-    ['', { kind: 'not-address' }],
-  ])('"%s" reads as %o', async (text, expected) => {
-    expect(await readClipboardAddress(async () => text)).toEqual(expected);
+  ])('"%s" reads as %o without asking the shell', async (text, expected) => {
+    expect(await readClipboardAddress(gives(text), unused)).toEqual(expected);
   });
 
-  it('a refused read is unreadable', async () => {
-    expect(await readClipboardAddress(() => Promise.reject(new DOMException('denied', 'NotAllowedError')))).toEqual({ kind: 'unreadable' });
+  // The web view reads nothing from a clipboard that a non-GTK program owns.
+  const fallbacks: [string, Read<string>, Read<string | null>, ClipboardRead][] = [
+    ['an empty page read', gives(''), gives(' https://v.example.invalid/x'), { kind: 'address', text: 'https://v.example.invalid/x' }],
+    ['a refused page read', refused, gives('https://v.example.invalid/y'), { kind: 'address', text: 'https://v.example.invalid/y' }],
+    ['a clipboard without text', gives(''), gives(null), { kind: 'not-address' }],
+    ['an empty page read and a refused shell read', gives(''), refused, { kind: 'not-address' }],
+    ['both reads refused', refused, refused, { kind: 'unreadable' }],
+  ];
+  it.each(fallbacks)('%s asks the shell', async (_, readPage, readShell, expected) => {
+    expect(await readClipboardAddress(readPage, readShell)).toEqual(expected);
   });
 });

@@ -79,6 +79,10 @@ export const backendApi = {
   async restartApp(): Promise<void> {
     await shell('process.restart');
   },
+  /** The desktop clipboard's text as the shell reads it (any text form), or null when none. */
+  async readClipboardText(): Promise<string | null> {
+    return (await shell<string | null>('clipboard.read_text')) ?? null;
+  },
   async selectCookieFile(): Promise<string | null> {
     const args = { directory: false, filters: [COOKIE_FILE_FILTER] };
     return (await shell<string | null>('dialog.open', args)) ?? null;

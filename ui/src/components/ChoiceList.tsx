@@ -18,13 +18,15 @@ export interface ChoiceListProps {
   onChange(value: string): void;
   label?: string;
   disabled?: boolean;
+  /** Classes of the outer box, for its place in a row (`flex-auto` in a wrapping row). */
+  className?: string;
 }
 
-export function ChoiceList({ value, options, onChange, label, disabled }: ChoiceListProps) {
+export function ChoiceList({ value, options, onChange, label, disabled, className }: ChoiceListProps) {
   const id = useId();
   const held = options.some((o) => o.value === value);
   return (
-    <div>
+    <div className={className}>
       {label && <FieldLabel htmlFor={id}>{label}</FieldLabel>}
       <div className="relative">
         {/* Drawn by the page, not the toolkit: WebKitGTK's own look ignores the dark colours. */}

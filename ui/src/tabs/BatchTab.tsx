@@ -113,9 +113,7 @@ export function BatchTab() {
         <div className="flex flex-wrap items-center gap-3">
           <MediaTypeSwitch value={mediaType} onChange={setBatchMediaType} labels={MEDIA_LABELS} compact />
           {mediaType === 'video' && (
-            <div className="w-44">
-              <ChoiceList value={videoQuality} options={BATCH_QUALITIES} onChange={setBatchVideoQuality} />
-            </div>
+            <ChoiceList value={videoQuality} options={BATCH_QUALITIES} onChange={setBatchVideoQuality} />
           )}
         </div>
         <div className="flex flex-wrap items-center gap-3">

@@ -1,6 +1,9 @@
 // The dialog that offers a found update: its notes, and the install with its progress. While the
-// install runs it cannot be closed and covers the whole page.
+// install runs it cannot be closed and covers the whole page. It holds the keyboard while open
+// (useDialogFocus): the focus stays inside, and Escape closes it when closing is allowed.
 import { ArrowRight, Download, LoaderCircle, RefreshCw, Sparkles, X } from 'lucide-react';
+import { useRef } from 'react';
+import { useDialogFocus } from '../components/useDialogFocus';
 import { APP_VERSION } from '../version';
 import { useAppStore } from '../store/useAppStore';
 import { updateSizeLine } from './updateSizes';
@@ -14,15 +17,21 @@ export function UpdateModal() {
   const progress = useAppStore((s) => s.updateProgress);
   const setShowUpdateModal = useAppStore((s) => s.setShowUpdateModal);
   const installUpdate = useAppStore((s) => s.installUpdate);
-  if (!shown || !result?.available) return null;
-  const percent = progress?.percent ?? 0;
+  const box = useRef<HTMLDivElement>(null);
+  const open = shown && !!result?.available;
   const close = () => setShowUpdateModal(false);
+  useDialogFocus(box, open, downloading ? null : close);
+  if (!open) return null;
+  const percent = progress?.percent ?? 0;
   return (
     <div
+      ref={box}
       data-update-modal
       role="dialog"
       aria-modal="true"
-      className="fixed inset-0 z-[45] flex items-center justify-center bg-black/75 p-4 backdrop-blur-sm"
+      aria-labelledby="update-modal-title"
+      tabIndex={-1}
+      className="fixed inset-0 z-[45] flex items-center justify-center bg-black/75 p-4 outline-none backdrop-blur-sm"
     >
       <div className="glass-panel w-full max-w-md rounded-2xl border border-teal-500/40 p-6">
         <div className="mb-4 flex items-start justify-between gap-3">
@@ -31,7 +40,9 @@ export function UpdateModal() {
               <Sparkles size={20} className="animate-pulse text-teal-400" />
             </div>
             <div>
-              <h2 className="text-base font-bold text-zinc-100">Yeni Güncelleme Mevcut!</h2>
+              <h2 id="update-modal-title" className="text-base font-bold text-zinc-100">
+                Yeni Güncelleme Mevcut!
+              </h2>
               <div className="flex items-center gap-1.5 font-mono text-xs text-zinc-400">
                 <span>{result.currentVersion || `v${APP_VERSION}`}</span>
                 <ArrowRight size={12} />
@@ -40,7 +51,7 @@ export function UpdateModal() {
             </div>
           </div>
           {!downloading && (
-            <button type="button" data-update-close onClick={close} className="rounded-md p-1 text-zinc-400 hover:bg-zinc-800">
+            <button type="button" data-update-close aria-label="Kapat" onClick={close} className="rounded-md p-1 text-zinc-400 hover:bg-zinc-800">
               <X size={16} />
             </button>
           )}

@@ -13,6 +13,7 @@ import {
 } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import type { MediaMetadata } from '../../api/types';
+import { backendApi } from '../../api/backend';
 import { BusyButton } from '../../components/BusyButton';
 import { CheckRow } from '../../components/CheckRow';
 import { ChoiceList } from '../../components/ChoiceList';
@@ -58,7 +59,10 @@ export function SingleDownloadTab() {
   const blank = form.url.trim() === '';
 
   const paste = async () => {
-    const read = await readClipboardAddress(() => navigator.clipboard.readText());
+    const read = await readClipboardAddress(
+      () => navigator.clipboard.readText(),
+      () => backendApi.readClipboardText(),
+    );
     const { addToast } = useAppStore.getState();
     if (read.kind === 'unreadable') addToast('warn', 'Panoya erişilemedi');
     else if (read.kind === 'not-address') addToast('warn', 'Panodaki içerik geçerli bir link değil');
@@ -143,14 +147,18 @@ export function SingleDownloadTab() {
                 onChange={(videoQuality) => edit({ videoQuality })}
               />
             ) : (
-              <div className="grid grid-cols-2 gap-3">
+              // Side by side while both show their longest entries whole, else one under the
+              // other: two equal halves cut "320 kbps (En Yüksek)" at the window's minimum size.
+              <div className="flex flex-wrap gap-3">
                 <ChoiceList
+                  className="flex-auto"
                   label="Ses Formatı"
                   value={form.audioFormat}
                   options={AUDIO_FORMATS}
                   onChange={(audioFormat) => edit({ audioFormat })}
                 />
                 <ChoiceList
+                  className="flex-auto"
                   label="Bit Hızı (Kalite)"
                   value={form.bitrate}
                   options={BITRATES}

@@ -38,13 +38,32 @@ export function createDetailsFetch(sink: DetailsSink): (text: string) => Promise
 
 export type ClipboardRead = { kind: 'address'; text: string } | { kind: 'not-address' } | { kind: 'unreadable' };
 
-/** Reads the clipboard for "Panodan Yapıştır": a trimmed address, or why there is none. */
-export async function readClipboardAddress(read: () => Promise<string>): Promise<ClipboardRead> {
-  let text: string;
+/**
+ * Reads the clipboard for "Panodan Yapıştır": a trimmed address, or why there is none. The web
+ * view's read (`readPage`) comes back empty when the clipboard's owner is not a GTK program
+ * (xclip, a terminal, another toolkit), so an empty or failed read asks the shell
+ * (`readShell`), which reads every text form. Unreadable only when neither could read.
+ */
+export async function readClipboardAddress(
+  readPage: () => Promise<string>,
+  readShell: () => Promise<string | null>,
+): Promise<ClipboardRead> {
+  let text = '';
+  let read = false;
   try {
-    text = await read();
+    text = await readPage();
+    read = true;
   } catch {
-    return { kind: 'unreadable' };
+    // The shell may still read it.
   }
+  if (!text) {
+    try {
+      text = (await readShell()) ?? '';
+      read = true;
+    } catch {
+      // An empty page read still counts as read.
+    }
+  }
+  if (!read) return { kind: 'unreadable' };
   return text && looksLikeAddress(text) ? { kind: 'address', text: text.trim() } : { kind: 'not-address' };
 }
