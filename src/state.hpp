@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -20,11 +21,25 @@ struct ActiveProcess {
     std::shared_ptr<std::atomic<bool>> cancel_flag = std::make_shared<std::atomic<bool>>(false);
 };
 
-// The running downloads by request id. Lock `mutex` only for one lookup, insertion, removal
-// or copy; never while waiting for a file, a child or the network.
+// What decides the file a download writes: its address, its output folder, its media type and
+// its format (the quality only picks the stream). Two downloads with one target are two writers
+// of one file.
+struct DownloadTarget {
+    std::string address;  // trimmed
+    std::string folder;   // as the file system resolves it, without a trailing separator
+    std::string media_type;
+    std::string format;
+
+    auto operator<=>(const DownloadTarget&) const = default;
+};
+
+// The running downloads by request id, and the targets of the downloads under way. Lock `mutex`
+// only for one lookup, insertion, removal or copy; never while waiting for a file, a child or
+// the network.
 struct ActiveProcesses {
     std::mutex mutex;
     std::unordered_map<std::string, ActiveProcess> entries;
+    std::set<DownloadTarget> targets;
 };
 
 // The live settings: many readers or one writer, held only to copy or replace.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "models/download.hpp"
+#include "services/download_target.hpp"
 #include "services/downloader_service.hpp"
 #include "util/json_read.hpp"
 
@@ -14,6 +15,12 @@ CommandAnswer start_download_command(const nlohmann::json& args, CommandContext&
         return std::unexpected(request.error());
     }
     const AppConfig config = ctx.state.config.read();
+    // Held until the download has ended, so no second writer of its file starts meanwhile.
+    auto claim =
+        claim_download_target(ctx.state.active_processes, download_target(*request, config));
+    if (!claim) {
+        return answer_null(fail(claim.error()));
+    }
     return answer_null(execute_download(ctx.events, *request, config, ctx.state.active_processes));
 }
 

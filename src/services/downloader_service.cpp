@@ -11,10 +11,10 @@
 #include "models/history.hpp"
 #include "platform/child_process.hpp"
 #include "platform/line_reader.hpp"
-#include "platform/user_folders.hpp"
 #include "services/announced_files.hpp"
 #include "services/download_cleanup.hpp"
 #include "services/download_lines.hpp"
+#include "services/download_target.hpp"
 #include "services/history_service.hpp"
 #include "services/line_queue.hpp"
 #include "services/logger_service.hpp"
@@ -106,20 +106,6 @@ class RegistryEntry {
     std::shared_ptr<std::atomic<bool>> flag_;
     bool held_ = false;
 };
-
-std::string choose_output_dir(const DownloadRequest& request, const AppConfig& config) {
-    // "" comes from a page without loaded settings: yt-dlp would write to the root.
-    if (request.download_dir && !request.download_dir->empty()) {
-        return *request.download_dir;
-    }
-    if (!config.download_dir.empty()) {
-        return config.download_dir;
-    }
-    if (auto downloads = platform::downloads_dir()) {
-        return downloads->string();
-    }
-    return "Downloads";
-}
 
 void ensure_folder(const fs::path& folder) {
     std::error_code ec;

@@ -19,6 +19,7 @@
 #include "shell/resize_border.hpp"
 #include "shell/script_dialog.hpp"
 #include "shell/script_reply.hpp"
+#include "update/self_update.hpp"
 
 namespace vantrel::shell {
 
@@ -125,6 +126,9 @@ std::expected<int, std::string> AppShell::run(const std::vector<std::string>& ar
         }
     }
     if (!remote) {
+        // Only the running instance gets here: a later start must not touch the download of
+        // an update this one is making.
+        update::remove_leftover_update_files(program_path_);
         g_unix_signal_add(SIGTERM, &AppShell::on_quit_signal, this);
         g_unix_signal_add(SIGINT, &AppShell::on_quit_signal, this);
         g_unix_signal_add(SIGHUP, &AppShell::on_quit_signal, this);
@@ -283,13 +287,20 @@ void AppShell::request_exit(int code) {
     }
     exit_requested_ = true;
     exit_code_ = code;
+    end_work();
+}
+
+void AppShell::end_work() {
     on_exit_();
+    // The process ends without unwinding, so an update download under way would leave its
+    // temporary file (up to the size limit) beside the program.
+    update::remove_leftover_update_files(program_path_);
 }
 
 void AppShell::on_shutdown(GApplication*, gpointer data) {
     auto* self = static_cast<AppShell*>(data);
     self->exit_requested_ = true;
-    self->on_exit_();
+    self->end_work();
 }
 
 void AppShell::on_window_destroy(GtkWidget*, gpointer data) {

@@ -83,6 +83,8 @@ class AppShell : public ShellOperations {
     // Gives up the single-instance identity before the program replaces itself.
     void release_identity();
     void request_exit(int code);
+    // The exit handler, then the removal of an unfinished update download.
+    void end_work();
     void give_icons_later();
     void deliver_events(const std::string& script, std::function<void()> done);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,16 +35,11 @@ std::string staged_prefix(const fs::path& program) {
     return "." + program.filename().string() + ".update-";
 }
 
-// A download cut short by the program's end (it leaves without unwinding) stays behind as a
-// staged file; the next installation clears them away. Only one instance runs.
-void remove_stale_staged_files(const fs::path& program) {
-    std::error_code ec;
-    const std::string prefix = staged_prefix(program);
-    for (const auto& entry : fs::directory_iterator(program.parent_path(), ec)) {
-        if (entry.path().filename().string().starts_with(prefix)) {
-            ::unlink(entry.path().c_str());
-        }
-    }
+// mkostemp's six characters: ASCII letters and digits.
+bool is_staged_suffix(std::string_view suffix) {
+    return suffix.size() == 6 && std::ranges::all_of(suffix, [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
 }
 
 // A temporary file beside the program, removed again unless it was put in place.
@@ -256,7 +252,7 @@ Result<void> download_and_install(const UpdaterOptions& options, const UpdateOff
     if (::stat(options.program.c_str(), &program_stat) != 0) {
         return fail(AppError::from_errno(errno));
     }
-    remove_stale_staged_files(options.program);
+    remove_leftover_update_files(options.program);
     auto staged = StagedFile::create(options.program);
     if (!staged) {
         return fail(staged.error());
@@ -273,6 +269,21 @@ Result<void> download_and_install(const UpdaterOptions& options, const UpdateOff
         return fail(kind.error());
     }
     return staged->put_in_place(options.program, program_stat.st_mode & 0777);
+}
+
+void remove_leftover_update_files(const fs::path& program) {
+    const std::string prefix = staged_prefix(program);
+    std::error_code ec;
+    for (fs::directory_iterator it(program.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code entry_ec;
+        if (name.starts_with(prefix) &&
+            is_staged_suffix(std::string_view(name).substr(prefix.size())) &&
+            it->symlink_status(entry_ec).type() == fs::file_type::regular) {
+            ::unlink(it->path().c_str());
+        }
+    }
 }
 
 std::string update_folder_address(std::string_view endpoint) {

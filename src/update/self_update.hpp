@@ -55,6 +55,12 @@ using DownloadEvents = std::function<void(const DownloadEvent&)>;
 Result<void> download_and_install(const UpdaterOptions& options, const UpdateOffer& offer,
                                   const DownloadEvents& on_event);
 
+// Removes the temporary files of update downloads beside `program` (".<name>.update-XXXXXX")
+// that no installation will finish: the program calls it at start and when it quits, since an
+// end without unwinding (closing the window, SIGTERM) leaves a download's file behind. Only one
+// instance runs, so every such file is this instance's or a dead one's.
+void remove_leftover_update_files(const std::filesystem::path& program);
+
 // The folder of the update server that the settings show: the endpoint without its last
 // segment ("https://host/updates/vantrel" for ".../updates/vantrel/latest.json").
 std::string update_folder_address(std::string_view endpoint);

@@ -1,11 +1,15 @@
 #include <chrono>
+#include <filesystem>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "command_table.hpp"
+#include "support/eventually.hpp"
 #include "support/recording_emitter.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -14,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 class DownloadCommands : public testing::TempDataDir {
   protected:
@@ -27,6 +32,46 @@ class DownloadCommands : public testing::TempDataDir {
     void TearDown() override {
         table_.reset();
         TempDataDir::TearDown();
+    }
+
+    // A yt-dlp that notes each start in `starts` and runs until it is interrupted.
+    void fake_waiting_ytdlp() {
+        fake_tool("yt-dlp", "#!/bin/sh\ntrap 'exit 1' INT\necho started >> '" +
+                                (root() / "starts").string() +
+                                "'\necho running\nwhile :; do sleep 0.05; done\n");
+    }
+    int starts() const {
+        return fs::exists(root() / "starts")
+                   ? static_cast<int>(std::ranges::count(read_file(root() / "starts"), '\n'))
+                   : 0;
+    }
+    std::future<CommandAnswer> start(json request) {
+        return std::async(std::launch::async, [this, request = std::move(request)] {
+            return table_->call("start_download", json{{"request", request}});
+        });
+    }
+    bool running(const std::string& id) {
+        return events_.wait_for("download-log", [&](const json& payload) {
+            return payload["id"] == id && payload["text"] == "running";
+        });
+    }
+    // The answer to `request`, which a refusal gives at once; a download that starts instead is
+    // cancelled, so that a failing test ends.
+    std::string answer_or_cancel(const json& request) {
+        auto answer = start(request);
+        if (answer.wait_for(10s) != std::future_status::ready && running(request["id"])) {
+            (void)table_->call("cancel_download", json{{"id", request["id"]}});
+        }
+        const CommandAnswer got = answer.get();
+        return got ? *got : got.error();
+    }
+    bool emitted_for(const std::string& id) const {
+        for (const auto& e : events_.events()) {
+            if (json::parse(e.payload).value("id", "") == id) {
+                return true;
+            }
+        }
+        return false;
     }
 
     testing::RecordingEmitter events_;
@@ -66,6 +111,95 @@ TEST_F(DownloadCommands, StartAndCancelThroughTheTable) {
 
     fake_tool("yt-dlp", "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(table_->call("start_download", request), "null");
+}
+
+json video_request(const std::string& id, const std::string& url) {
+    return {
+        {"id", id}, {"url", url}, {"media_type", "video"}, {"format", "mp4"}, {"quality", "best"}};
+}
+
+TEST_F(DownloadCommands, ASecondDownloadOfTheSameFileIsRefusedWhileTheFirstRuns) {
+    fake_waiting_ytdlp();
+    fs::create_directories(root() / "out");
+    fs::create_directory_symlink(root() / "out", root() / "out-link");
+    const std::string url = "https://example.com/v";
+    auto first = start(video_request("first", url));
+    ASSERT_TRUE(running("first"));
+
+    // The same address, folder, media type and format, however written; the quality does not
+    // change the file's name.
+    const std::string refused =
+        "Geçersiz Girdi: Bu bağlantı aynı klasöre aynı biçimde zaten indiriliyor, ikinci bir "
+        "indirme başlatılmadı: " +
+        url;
+    json same_quality_changed = video_request("r1", " " + url + "\t");
+    same_quality_changed["quality"] = "720p";
+    json folder_with_slash = video_request("r2", url);
+    folder_with_slash["download_dir"] = (root() / "out").string() + "/";
+    json folder_with_dots = video_request("r3", url);
+    folder_with_dots["download_dir"] = (root() / "out" / ".." / "out").string();
+    json folder_through_link = video_request("r4", url);
+    folder_through_link["download_dir"] = (root() / "out-link").string();
+    for (const json& request :
+         {same_quality_changed, folder_with_slash, folder_with_dots, folder_through_link}) {
+        EXPECT_EQ(answer_or_cancel(request), refused) << request.dump();
+        EXPECT_FALSE(emitted_for(request["id"])) << request.dump();
+    }
+    EXPECT_EQ(starts(), 1);
+
+    // Another format, media type, folder or address is another file and starts beside it.
+    json other_format = video_request("o1", url);
+    other_format["format"] = "mkv";
+    json audio = video_request("o2", url);
+    audio["media_type"] = "audio";
+    json other_folder = video_request("o3", url);
+    other_folder["download_dir"] = (root() / "elsewhere").string();
+    for (const json& request :
+         {other_format, audio, other_folder, video_request("o4", url + "?t=1")}) {
+        const std::string id = request["id"];
+        auto other = start(request);
+        ASSERT_TRUE(running(id)) << request.dump();
+        EXPECT_EQ(table_->call("cancel_download", json{{"id", id}}), "null");
+        EXPECT_EQ(other.get().error(), "İşlem kullanıcı tarafından iptal edildi");
+    }
+
+    // Once the first has ended, its file may be downloaded again.
+    EXPECT_EQ(table_->call("cancel_download", json{{"id", "first"}}), "null");
+    EXPECT_EQ(first.get().error(), "İşlem kullanıcı tarafından iptal edildi");
+    fake_tool("yt-dlp", "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(table_->call("start_download", json{{"request", same_quality_changed}}), "null");
+}
+
+TEST_F(DownloadCommands, PressesAtTheSameMomentStartOneWriter) {
+    fake_waiting_ytdlp();
+    std::vector<std::future<CommandAnswer>> presses;
+    for (int i = 0; i < 6; ++i) {
+        presses.push_back(start(video_request("p" + std::to_string(i), "https://example.com/v")));
+    }
+    // Five are refused at once; the one that started runs until it is cancelled.
+    (void)testing::eventually([&] {
+        return std::ranges::count_if(presses, [](const std::future<CommandAnswer>& p) {
+                   return p.wait_for(0s) == std::future_status::ready;
+               }) == 5;
+    });
+    for (size_t i = 0; i < presses.size(); ++i) {
+        const std::string id = "p" + std::to_string(i);
+        if (presses[i].wait_for(0s) != std::future_status::ready && running(id)) {
+            EXPECT_EQ(table_->call("cancel_download", json{{"id", id}}), "null");
+        }
+    }
+    std::vector<std::string> answers;
+    for (auto& press : presses) {
+        const CommandAnswer answer = press.get();
+        answers.push_back(answer ? *answer : answer.error());
+    }
+    EXPECT_EQ(starts(), 1);
+    EXPECT_EQ(std::ranges::count(answers, "İşlem kullanıcı tarafından iptal edildi"), 1);
+    EXPECT_EQ(std::ranges::count_if(answers,
+                                    [](const std::string& a) {
+                                        return a.find("zaten indiriliyor") != std::string::npos;
+                                    }),
+              5);
 }
 
 }  // namespace

@@ -230,25 +230,31 @@ std::optional<double> probed_seconds(const fs::path& file) {
     }
 }
 
+// yt-dlp's generic extractor cannot tell that a loopback stream is live; this marks it live,
+// as yt-dlp's Kick extractor does for a real channel, so yt-dlp records it with ffmpeg.
+constexpr const char* kLiveYtdlp =
+    "#!/bin/sh\nexec /usr/bin/yt-dlp --parse-metadata 'title:(?P<is_live>.+)' \"$@\"\n";
+
+// The channel "gezgin", live on `stream`.
+json live_channel(const LiveHlsServer& stream) {
+    return {{"livestream",
+             {{"session_title", "Gece <b>yayını</b>"},
+              {"viewer_count", 1234},
+              {"categories", json::array({{{"name", "Sohbet"}}})}}},
+            {"playback_url", stream.url()},
+            {"user", {{"profile_pic", nullptr}}}};
+}
+
 // Known gap, so not run yet: with the program's yt-dlp arguments the generic extractor fetches a
 // live playlist with its native HLS downloader ("Live HLS streams are not supported by the native
 // downloader"), takes the segments listed at the start and ends with success a moment later, so
 // there is no running recording to stop from the drawer. Enable once the download arguments
 // record live HLS with ffmpeg.
 TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFile) {
-    // yt-dlp's generic extractor cannot tell that a loopback stream is live; this marks it live,
-    // as yt-dlp's Kick extractor does for a real channel, so yt-dlp records it with ffmpeg.
-    fake_tool("yt-dlp",
-              "#!/bin/sh\nexec /usr/bin/yt-dlp --parse-metadata 'title:(?P<is_live>.+)' \"$@\"\n");
+    fake_tool("yt-dlp", kLiveYtdlp);
     LiveHlsServer stream(media() / "live", 120);
     ASSERT_TRUE(stream.ready());
-    const json channel = {{"livestream",
-                           {{"session_title", "Gece <b>yayını</b>"},
-                            {"viewer_count", 1234},
-                            {"categories", json::array({{{"name", "Sohbet"}}})}}},
-                          {"playback_url", stream.url()},
-                          {"user", {{"profile_pic", nullptr}}}};
-    KickServer kick(channel, json::array(), "");
+    KickServer kick(live_channel(stream), json::array(), "");
     write_settings();
     WindowDriver window = start(kick);
     window.wait_for_page();
@@ -303,6 +309,66 @@ TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFil
     }
     EXPECT_TRUE(playable) << files.front();
     screenshot("kick-live-stopped");
+}
+
+TEST_F(KickHistoryWindowTest, ARecordingStaysBusyInALaterViewOfTheTab) {
+    fake_tool("yt-dlp", kLiveYtdlp);
+    LiveHlsServer stream(media() / "live", 120);
+    ASSERT_TRUE(stream.ready());
+    KickServer kick(live_channel(stream), json::array(), "");
+    write_settings();
+    WindowDriver window = start(kick);
+    window.wait_for_page();
+    ASSERT_TRUE(wait_for_text(window, "Motor Hazır"));
+    open_tab(window, "Kick Studio");
+    discover(window, "gezgin");
+    ASSERT_TRUE(wait_for_text(window, "CANLI"));
+    ASSERT_TRUE(click(window, "Canlı Yayını Kaydet (MP4)"));
+    ASSERT_TRUE(wait_for_text(window, "CANLI YAYIN KAYDI")) << seen(window);
+
+    // Leave the tab and come back to a fresh view, and look the channel up again.
+    open_tab(window, "Geçmiş");
+    ASSERT_TRUE(wait_for_text(window, "Henüz indirme geçmişi boş"));
+    open_tab(window, "Kick Studio");
+    discover(window, "gezgin");
+    ASSERT_TRUE(wait_for_text(window, "Kayıt Sürüyor...")) << seen(window);
+    EXPECT_TRUE(is_disabled(window, "Kayıt Sürüyor..."));
+    EXPECT_FALSE(click(window, "Canlı Yayını Kaydet (MP4)"));
+    screenshot("kick-recording-later-view");
+
+    // Whatever asks, the core starts no second writer of the recording's file.
+    const json again =
+        window.invoke("start_download", {{"request",
+                                          {{"id", "kick-live-again"},
+                                           {"url", stream.url()},
+                                           {"media_type", "video"},
+                                           {"format", "mp4"},
+                                           {"quality", "best"},
+                                           {"download_dir", downloads().string()}}}});
+    EXPECT_EQ(again["ok"], false) << again.dump();
+    EXPECT_NE(again.value("error", "").find("zaten indiriliyor"), std::string::npos)
+        << again.dump();
+
+    // Stopped from the drawer once some seconds are on disk, the recording frees the button,
+    // and its file is whole.
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto files = downloaded();
+            return files.size() == 1 && fs::file_size(files[0]) > 100 * 1024;
+        },
+        90s))
+        << page_text(window);
+    if (count(window, "[data-drawer-progress]") == 0) {
+        ASSERT_TRUE(click_in(window, "[data-drawer]", "Canlı Görev & Konsol"));
+    }
+    ASSERT_TRUE(click_in(window, "[data-drawer-progress]", "Kaydı Durdur") ||
+                click_in(window, "[data-drawer-progress]", "İptal Et"))
+        << seen(window);
+    ASSERT_TRUE(wait_for_toast(window, "Canlı yayın kaydı durduruldu", 60s)) << page_text(window);
+    ASSERT_TRUE(wait_for_text(window, "Canlı Yayını Kaydet (MP4)"));
+    const auto files = downloaded();
+    ASSERT_EQ(files.size(), 1u) << page_text(window);
+    EXPECT_TRUE(probed_seconds(files[0]).value_or(0) > 1.0) << files[0];
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,48 @@ TEST_F(UpdateWindowTest, ATamperedReleaseLeavesTheProgramRunningAsItWas) {
         std::distance(fs::directory_iterator(program_.parent_path()), fs::directory_iterator()), 1);
     EXPECT_EQ(window.invoke("get_config")["ok"], true) << "the program goes on";
     EXPECT_FALSE(window.exit_status(0ms));
+}
+
+TEST_F(UpdateWindowTest, UpdateDownloadsLeftUnfinishedAreRemovedAtStartAndAtTheEnd) {
+    const fs::path folder = program_.parent_path();
+    const std::string before = read_file(program_);
+    auto staged = [&] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with(".vantrel.update-")) {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    };
+    // What an earlier run left when it ended during a download.
+    write_file(folder / ".vantrel.update-Old123", std::string(1 << 20, 'x'));
+    release_->hold_half = true;
+    WindowDriver window(root(), release_->environment(), program_);
+    window.wait_for_page();
+    EXPECT_TRUE(staged().empty());
+
+    const json found = window.shell("updater.check");
+    ASSERT_EQ(found["ok"], true) << found.dump();
+    window.post({{"kind", "shell"},
+                 {"op", "updater.download_and_install"},
+                 {"args", {{"id", found["value"]["id"]}}}});
+    const size_t half = release_->bytes().size() / 2;
+    ASSERT_TRUE(eventually([&] {
+        const auto files = staged();
+        return files.size() == 1 && fs::file_size(files[0]) >= half;
+    }));
+    // A second start hands over and leaves the running instance's download alone.
+    EXPECT_EQ(wait_exit(spawn({program_.string()}, release_->environment()), 20s), 0);
+    EXPECT_EQ(staged().size(), 1u);
+
+    // Ended during the download: nothing of it stays, and the program is as it was.
+    const int program = std::stoi(read_file(root() / "exit-status.pid"));
+    kill(program, SIGTERM);
+    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_TRUE(staged().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(read_file(program_), before);
 }
 
 TEST_F(UpdateWindowTest, AReleaseBuildTakesNoUpdateServerFromTheEnvironment) {

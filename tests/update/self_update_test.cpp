@@ -514,6 +514,43 @@ TEST_F(SelfUpdate, BytesHeldBackAreReportedWhileTheServerStalls) {
     EXPECT_EQ(seen.events.back().kind, DownloadEvent::Kind::Finished);
 }
 
+TEST_F(SelfUpdate, LeftoverDownloadsBesideTheProgramAreRemovedAndNothingElse) {
+    const fs::path program = install_program("leftovers");
+    const fs::path folder = program.parent_path();
+    const std::vector<std::string> leftovers = {".vantrel.update-Ab12Cd", ".vantrel.update-zzzzzz"};
+    // Not a download's temporary file: another program's, other lengths or characters, a
+    // folder, a link (whose target stays too).
+    const std::vector<std::string> kept = {"notes.txt",
+                                           ".other.update-Ab12Cd",
+                                           ".vantrel.update-Ab12C",
+                                           ".vantrel.update-Ab12Cde",
+                                           ".vantrel.update-Ab-2Cd",
+                                           "vantrel.update-Ab12Cd",
+                                           ".vantrel.update-dir123",
+                                           ".vantrel.update-link12"};
+    for (const std::string& name : leftovers) {
+        write_file(folder / name, std::string(4096, 'x'));
+    }
+    for (const std::string& name : kept) {
+        write_file(folder / name, "keep");
+    }
+    fs::remove(folder / ".vantrel.update-dir123");
+    fs::create_directory(folder / ".vantrel.update-dir123");
+    fs::remove(folder / ".vantrel.update-link12");
+    fs::create_symlink(folder / "notes.txt", folder / ".vantrel.update-link12");
+
+    remove_leftover_update_files(program);
+
+    for (const std::string& name : leftovers) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / name))) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(folder / name))) << name;
+    }
+    EXPECT_EQ(read_file(program), read_file("/bin/true"));
+    EXPECT_EQ(read_file(folder / "notes.txt"), "keep");
+}
+
 TEST(UpdateManifest, VersionsCompareAsNumbers) {
     const auto manifest = [](std::string_view version) {
         return json{

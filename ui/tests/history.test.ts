@@ -67,20 +67,25 @@ describe('history reloads', () => {
   }
 
   it.each([
-    ['a removal', () => store().removeHistoryItem('a')],
-    ['a clearing', () => store().clearHistory()],
-  ])('a reload asked before %s and answered after it is dropped', async (_, change) => {
+    ['a removal', () => store().removeHistoryItem('a'), ['b']],
+    ['a clearing', () => store().clearHistory(), []],
+  ])('a reload asked before %s and answered after it is dropped, then asked again', async (_, change, kept) => {
     useAppStore.setState({ history: [entry('a', 'A', 'mp4'), entry('b', 'B', 'mp4')] });
     const pending = holdReloads();
     const reload = store().loadHistory();
     await change();
     const afterChange = store().history.map((h) => h.id);
     await pending[0]([entry('a', 'A', 'mp4'), entry('b', 'B', 'mp4')]);
-    await reload;
     expect(store().history.map((h) => h.id)).toEqual(afterChange);
+    // A download finished meanwhile: the second answer holds its entry.
+    expect(pending).toHaveLength(2);
+    await pending[1]([entry('new', 'Yeni', 'mp4'), ...kept.map((id) => entry(id, id.toUpperCase(), 'mp4'))]);
+    await reload;
+    expect(store().history.map((h) => h.id)).toEqual(['new', ...kept]);
+    expect(bridge.invoked().filter((cmd) => cmd === 'get_history')).toHaveLength(2);
   });
 
-  it('only the latest reload applies, whatever order they answer in', async () => {
+  it('only the latest reload applies, whatever order they answer in, and none is asked again', async () => {
     const pending = holdReloads();
     const first = store().loadHistory();
     const second = store().loadHistory();
@@ -88,6 +93,21 @@ describe('history reloads', () => {
     await pending[0]([entry('old', 'Eski', 'mp4')]);
     await Promise.all([first, second]);
     expect(store().history.map((h) => h.id)).toEqual(['new', 'old']);
+    expect(pending).toHaveLength(2);
+  });
+
+  it('of reloads dropped for one removal, only the newest asks again', async () => {
+    useAppStore.setState({ history: [entry('a', 'A', 'mp4')] });
+    const pending = holdReloads();
+    const first = store().loadHistory();
+    const second = store().loadHistory();
+    await store().removeHistoryItem('a');
+    await pending[0]([entry('a', 'A', 'mp4')]);
+    await pending[1]([entry('a', 'A', 'mp4')]);
+    expect(pending).toHaveLength(3);
+    await pending[2]([entry('c', 'C', 'mp3')]);
+    await Promise.all([first, second]);
+    expect(store().history.map((h) => h.id)).toEqual(['c']);
   });
 
   it('a reload asked after a removal applies, and a failed removal does not hold back a reload', async () => {

@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { BridgeMessage } from '../src/api/transport';
 import type { DownloadRequest, KickChannelInfo, KickClip, KickDiscoveryResponse, KickVod } from '../src/api/types';
-import { BusyAddresses, discoveryToast, downloadItem, itemDownload, liveRecording, reportLiveOutcome } from '../src/tabs/kick/kickDownloads';
+import { discoveryToast, downloadItem, itemDownload, liveRecording, recordLive, reportLiveOutcome } from '../src/tabs/kick/kickDownloads';
+import { useAppStore } from '../src/store/useAppStore';
 import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge, store, toasts } from './recording';
 
 let bridge: RecordingTransport;
@@ -89,7 +90,7 @@ describe('toasts', () => {
   });
 });
 
-describe('item downloads', () => {
+describe('downloads under way', () => {
   // Each "start_download" waits until the test ends it.
   function holdDownloads(): { requests: DownloadRequest[]; end: ((error?: string) => Promise<void>)[] } {
     const held = { requests: [] as DownloadRequest[], end: [] as ((error?: string) => Promise<void>)[] };
@@ -102,36 +103,39 @@ describe('item downloads', () => {
     };
     return held;
   }
+  const underWay = () => [...store().kickUnderWay];
 
   it('refuses a second start of an address under way until it ends; other addresses run beside it', async () => {
     const held = holdDownloads();
-    const busy = new BusyAddresses();
     const seen: string[][] = [];
-    busy.subscribe(() => seen.push([...busy.current()]));
+    const stop = useAppStore.subscribe((s, before) => {
+      if (s.kickUnderWay !== before.kickUnderWay) seen.push([...s.kickUnderWay]);
+    });
     const a = vod('1');
     const b = clip('2');
-    const first = downloadItem(a, busy, null);
-    const again = downloadItem(a, busy, null); // refused at once
-    const other = downloadItem(b, busy, null);
+    const first = downloadItem(a, null);
+    const again = downloadItem(a, null); // refused at once
+    const other = downloadItem(b, null);
     await again;
     await settle();
     expect(held.requests.map((r) => r.url)).toEqual([a.url, b.url]);
-    expect([...busy.current()]).toEqual([a.url, b.url]);
+    expect(underWay()).toEqual([a.url, b.url]);
 
     await held.end[1](); // the clip ends: the broadcast stays busy
     await other;
-    expect([...busy.current()]).toEqual([a.url]);
-    await downloadItem(a, busy, null); // still refused
+    expect(underWay()).toEqual([a.url]);
+    await downloadItem(a, null); // still refused
     expect(held.requests).toHaveLength(2);
 
     await held.end[0]('İndirme kullanıcı tarafından iptal edildi');
     await first;
-    expect([...busy.current()]).toEqual([]);
-    const third = downloadItem(a, busy, null); // free again
+    expect(underWay()).toEqual([]);
+    const third = downloadItem(a, null); // free again
     await settle();
     expect(held.requests.map((r) => r.url)).toEqual([a.url, b.url, a.url]);
     await held.end[2]('İndirme Hatası: 404');
     await third;
+    stop();
     expect(seen).toEqual([[a.url], [a.url, b.url], [a.url], [], [a.url], []]);
     expect(toasts()).toEqual([
       ['success', 'Tamamlandı: Klip 2'],
@@ -140,15 +144,54 @@ describe('item downloads', () => {
     ]);
   });
 
+  it('a recording keeps its channel busy for every later press until it ends', async () => {
+    const held = holdDownloads();
+    const live = channel();
+    const recording = recordLive(live, sampleConfig());
+    await settle();
+    expect(underWay()).toEqual([live.playback_url]);
+    // A press in this view, or in a view opened later (the store outlives the tab), is refused.
+    await recordLive(live, sampleConfig());
+    await recordLive({ ...live }, null);
+    expect(held.requests.map((r) => r.url)).toEqual([live.playback_url]);
+    // Another live channel records beside it.
+    const other = channel({ channel_name: 'ruzgar', playback_url: 'https://cdn.example.invalid/ruzgar.m3u8' });
+    const second = recordLive(other, null);
+    await settle();
+    expect(held.requests.map((r) => r.url)).toEqual([live.playback_url, other.playback_url]);
+
+    await held.end[0]('İndirme kullanıcı tarafından iptal edildi');
+    await recording;
+    expect(underWay()).toEqual([other.playback_url]);
+    const again = recordLive(live, null);
+    await settle();
+    expect(held.requests).toHaveLength(3);
+    await held.end[1]();
+    await held.end[2]('Geçersiz Girdi: Bu bağlantı aynı klasöre aynı biçimde zaten indiriliyor, ikinci bir indirme başlatılmadı: x');
+    await Promise.all([second, again]);
+    expect(underWay()).toEqual([]);
+    expect(toasts()).toEqual([
+      ['info', 'Canlı yayın kaydı durduruldu'],
+      ['success', 'Canlı yayın kaydı tamamlandı'],
+      ['error', 'Yayın kaydı başlatılamadı: Geçersiz Girdi: Bu bağlantı aynı klasöre aynı biçimde zaten indiriliyor, ikinci bir indirme başlatılmadı: x'],
+    ]);
+  });
+
+  it('a channel with nothing to record warns and claims nothing', async () => {
+    await recordLive(channel({ is_live: false }), null);
+    expect(bridge.invoked()).toEqual([]);
+    expect(underWay()).toEqual([]);
+    expect(toasts()).toEqual([['warn', 'Kanal şu anda canlı yayında değil']]);
+  });
+
   it('seeds the drawer before it asks, and a refused start still frees the address', async () => {
     bridge.answer = (m) => {
       if (m.kind === 'invoke' && m.cmd === 'start_download') throw 'Geçersiz Girdi: adres';
       return null;
     };
-    const busy = new BusyAddresses();
-    await downloadItem(vod('9'), busy, null);
+    await downloadItem(vod('9'), null);
     expect(store().drawerOpen).toBe(true);
     expect(store().activeProgress?.status).toBe('error');
-    expect([...busy.current()]).toEqual([]);
+    expect(underWay()).toEqual([]);
   });
 });

@@ -17,15 +17,26 @@ export const createHistorySlice: StateCreator<AppState, [], [], HistorySlice> = 
   // reload applies its answer only when nothing has changed since it was asked, so a slow
   // answer cannot bring back entries that were removed meanwhile or undo a later reload.
   let changes = 0;
+  // The count at the newest reload asked for.
+  let newestReload = 0;
   return {
     history: [],
     loadHistory: async () => {
       const asked = ++changes;
+      newestReload = asked;
+      let history: HistoryItem[];
       try {
-        const history = await backendApi.getHistory();
-        if (asked === changes) set({ history });
+        history = await backendApi.getHistory();
       } catch (err) {
         console.error('Geçmiş yüklenemedi:', err);
+        return;
+      }
+      if (asked === changes) {
+        set({ history });
+      } else if (asked === newestReload) {
+        // Dropped for a removal or clearing, with no later reload under way to take its place:
+        // entries written meanwhile would stay hidden, so ask again.
+        await get().loadHistory();
       }
     },
     removeHistoryItem: async (id) => {

@@ -5,6 +5,7 @@ import { create } from 'zustand';
 import { createBatchSlice, type BatchSlice } from './batchSlice';
 import { createDownloadsSlice, type DownloadsSlice } from './downloadsSlice';
 import { createHistorySlice, type HistorySlice } from './historySlice';
+import { createKickSlice, type KickSlice } from './kickSlice';
 import { createNavigationSlice, type NavigationSlice } from './navigationSlice';
 import { createSettingsSlice, type SettingsSlice } from './settingsSlice';
 import { createToastSlice, type ToastSlice } from './toastSlice';
@@ -15,7 +16,7 @@ export type { LogLine } from './downloadsSlice';
 export type { Toast, ToastType } from './toastSlice';
 export { TOAST_LIFETIME_MS } from './toastSlice';
 
-export type AppState = NavigationSlice & SettingsSlice & HistorySlice & DownloadsSlice & ToastSlice & UpdateSlice & BatchSlice;
+export type AppState = NavigationSlice & SettingsSlice & HistorySlice & DownloadsSlice & ToastSlice & UpdateSlice & BatchSlice & KickSlice;
 
 export const useAppStore = create<AppState>()((...a) => ({
   ...createNavigationSlice(...a),
@@ -25,4 +26,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createToastSlice(...a),
   ...createUpdateSlice(...a),
   ...createBatchSlice(...a),
+  ...createKickSlice(...a),
 }));

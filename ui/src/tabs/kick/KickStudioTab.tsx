@@ -1,6 +1,6 @@
 // The Kick tab: looks a channel up, records its live stream, and downloads its past broadcasts
 // and clips. Every recording and download is one ordinary "start_download".
-import { useRef, useState, useSyncExternalStore } from 'react';
+import { useRef, useState } from 'react';
 import { Radio, Search } from 'lucide-react';
 import { backendApi } from '../../api/backend';
 import { errorText } from '../../api/transport';
@@ -8,23 +8,20 @@ import type { KickDiscoveryResponse } from '../../api/types';
 import { BusyButton } from '../../components/BusyButton';
 import { fieldClass, Panel } from '../../components/Panel';
 import { TabColumn } from '../../components/TabColumn';
-import { runDownload } from '../../downloads/runDownload';
 import { useAppStore } from '../../store/useAppStore';
 import { ChannelCard, type KickList } from './ChannelCard';
 import { ItemList } from './ItemList';
-import { BusyAddresses, discoveryToast, downloadItem, liveRecording, reportLiveOutcome, type KickItem } from './kickDownloads';
+import { discoveryToast, downloadItem, recordLive, type KickItem } from './kickDownloads';
 
 export function KickStudioTab() {
   const [text, setText] = useState('');
   const [discovering, setDiscovering] = useState(false);
   const [result, setResult] = useState<KickDiscoveryResponse | null>(null);
   const [list, setList] = useState<KickList>('vods');
-  const [recording, setRecording] = useState(false);
-  // Guards read synchronously, so a double press before the next draw is refused too.
+  // Read synchronously, so a double press before the next draw is refused too.
   const discoveringNow = useRef(false);
-  const recordingNow = useRef(false);
-  const [busy] = useState(() => new BusyAddresses());
-  const busyUrls = useSyncExternalStore(busy.subscribe, busy.current);
+  // The recordings and downloads under way live in the store: leaving the tab does not end them.
+  const underWay = useAppStore((s) => s.kickUnderWay);
 
   const discover = async () => {
     if (discoveringNow.current) return;
@@ -48,24 +45,9 @@ export function KickStudioTab() {
     }
   };
 
-  const record = async () => {
-    if (recordingNow.current) return;
-    const planned = liveRecording(result?.channel ?? null, useAppStore.getState().config);
-    if (!planned) {
-      useAppStore.getState().addToast('warn', 'Kanal şu anda canlı yayında değil');
-      return;
-    }
-    recordingNow.current = true;
-    setRecording(true);
-    try {
-      reportLiveOutcome(await runDownload(planned.request, planned.seed));
-    } finally {
-      recordingNow.current = false;
-      setRecording(false);
-    }
-  };
-
-  const download = (item: KickItem) => void downloadItem(item, busy, useAppStore.getState().config);
+  const record = () => void recordLive(result?.channel ?? null, useAppStore.getState().config);
+  const download = (item: KickItem) => void downloadItem(item, useAppStore.getState().config);
+  const channel = result?.channel;
 
   return (
     <TabColumn view="kick">
@@ -90,10 +72,17 @@ export function KickStudioTab() {
           <BusyButton busy={discovering} disabled={text.trim() === ''} icon={Search} label="Kanalı Bul" busyLabel="Kanalı Bul" onClick={() => void discover()} />
         </div>
       </Panel>
-      {result?.channel && (
-        <ChannelCard channel={result.channel} result={result} list={list} onList={setList} recording={recording} onRecord={() => void record()} />
+      {result && channel && (
+        <ChannelCard
+          channel={channel}
+          result={result}
+          list={list}
+          onList={setList}
+          recording={channel.playback_url != null && underWay.has(channel.playback_url)}
+          onRecord={record}
+        />
       )}
-      {result && <ItemList list={list} items={list === 'vods' ? result.vods : result.clips} busy={busyUrls} onDownload={download} />}
+      {result && <ItemList list={list} items={list === 'vods' ? result.vods : result.clips} busy={underWay} onDownload={download} />}
     </TabColumn>
   );
 }

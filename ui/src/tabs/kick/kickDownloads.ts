@@ -1,9 +1,10 @@
 // What the Kick tab sends and reports: the requests and drawer seeds of a live recording and of
-// a past broadcast or clip, the discovery's toast, and the set of item addresses under way.
+// a past broadcast or clip, and the discovery's toast. A recording or download keeps its address
+// in the store's `kickUnderWay` until it ends, and a second start of that address is refused
+// meanwhile, from this view of the tab or a later one.
 //
-//   const { request, seed } = liveRecording(channel, config);      // null url: not recordable
-//   const outcome = await runDownload(request, seed); reportLiveOutcome(outcome);
-//   await downloadItem(item, busy, config);                         // refused while busy.has(item.url)
+//   await recordLive(channel, config);   // warns when there is nothing to record
+//   await downloadItem(item, config);    // refused while its address is under way
 import type { AppConfig, DownloadRequest, DownloadProgress, KickChannelInfo, KickClip, KickDiscoveryResponse, KickVod } from '../../api/types';
 import { makeDownloadId } from '../../downloads/ids';
 import { savedFolder } from '../../downloads/request';
@@ -59,49 +60,31 @@ export function discoveryToast(result: KickDiscoveryResponse, typed: string): [T
   return ['success', `${typed} kanalı yüklendi`];
 }
 
-/**
- * The addresses of the tab's past-broadcast and clip downloads under way. A second start of an
- * address is refused until its download ends, so one file is never fetched twice into the same
- * folder at once. Views subscribe to redraw.
- */
-export class BusyAddresses {
-  private readonly urls = new Set<string>();
-  private readonly listeners = new Set<() => void>();
-  private snapshot: ReadonlySet<string> = new Set();
-
-  /** Adds `url`; false when it is already under way. */
-  claim(url: string): boolean {
-    if (this.urls.has(url)) return false;
-    this.urls.add(url);
-    this.changed();
-    return true;
-  }
-
-  release(url: string): void {
-    if (this.urls.delete(url)) this.changed();
-  }
-
-  current = (): ReadonlySet<string> => this.snapshot;
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-
-  private changed(): void {
-    this.snapshot = new Set(this.urls);
-    for (const listener of this.listeners) listener();
+// Runs `download` unless `url` is under way, keeping it under way in the store until it ends.
+async function whileUnderWay(url: string, download: () => Promise<void>): Promise<void> {
+  if (!useAppStore.getState().claimKickAddress(url)) return;
+  try {
+    await download();
+  } finally {
+    useAppStore.getState().releaseKickAddress(url);
   }
 }
 
+/** Records the channel's live stream unless its playback address is under way; never throws. */
+export async function recordLive(channel: KickChannelInfo | null, config: AppConfig | null): Promise<void> {
+  const planned = liveRecording(channel, config);
+  if (!planned) {
+    useAppStore.getState().addToast('warn', 'Kanal şu anda canlı yayında değil');
+    return;
+  }
+  await whileUnderWay(planned.request.url, async () => reportLiveOutcome(await runDownload(planned.request, planned.seed)));
+}
+
 /** Downloads one past broadcast or clip unless its address is under way; never throws. */
-export async function downloadItem(item: KickItem, busy: BusyAddresses, config: AppConfig | null): Promise<void> {
-  if (!busy.claim(item.url)) return;
-  try {
+export async function downloadItem(item: KickItem, config: AppConfig | null): Promise<void> {
+  await whileUnderWay(item.url, async () => {
     const { request, seed } = itemDownload(item, config);
     const outcome = await runDownload(request, seed);
     reportOutcome(outcome, { completed: ['success', `Tamamlandı: ${item.title}`], failedPrefix: 'İndirme hatası: ' });
-  } finally {
-    busy.release(item.url);
-  }
+  });
 }
