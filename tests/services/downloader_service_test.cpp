@@ -151,7 +151,8 @@ printf 'WARNING: careful\n HTTP Error 404\n ERROR indented\n[ExtractAudio] x\n'
                     "accent Komut: yt-dlp -o " + out_.string() +
                         "/%(title)s.%(ext)s -f bv*[ext=mp4]+ba[ext=m4a]/bv*+ba/b "
                         "--merge-output-format mp4 --embed-thumbnail --add-metadata "
-                        "--concurrent-fragments 4 -i -- https://example.com/watch?v=1",
+                        "--concurrent-fragments 4 -i --downloader-args ffmpeg_o:-flush_packets 1 "
+                        "-- https://example.com/watch?v=1",
                     "info [download] Destination: " + (out_ / "Clip.f137.mp4").string(),
                     "info [download]  45.3% of ~ 120.50MiB at 2.10MiB/s ETA 00:40",
                     "info [download] 100% of 120.50MiB at 2.10MiB/s ETA 00:00",

@@ -43,7 +43,8 @@ class YtdlpArgs : public testing::TempDataDir {
     }
     static Args media_group(const DownloadRequest& r) {
         Args args = build_ytdlp_args(r, bare(), "/d");
-        return Args(args.begin() + 2, args.end() - 2);  // between the template and the address
+        // between the template and ffmpeg's write-through, which every list ends with before "--"
+        return Args(args.begin() + 2, args.end() - 4);
     }
     static bool contains_run(const Args& args, const Args& run) {
         return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
@@ -59,8 +60,9 @@ TEST_F(YtdlpArgs, DefaultSettingsExampleInOrder) {
         ElementsAre("-o", "/home/u/Videos/%(title)s.%(ext)s", "-f",
                     "bv*[height<=1080][ext=mp4]+ba[ext=m4a]/bv*[height<=1080]+ba/b[height<=1080]/b",
                     "--merge-output-format", "mp4", "--embed-thumbnail", "--add-metadata",
-                    "--concurrent-fragments", "4", "-i", "--ffmpeg-location",
-                    (data_dir() / "bin").string(), "--", "https://example.com/v"));
+                    "--concurrent-fragments", "4", "-i", "--downloader-args",
+                    "ffmpeg_o:-flush_packets 1", "--ffmpeg-location", (data_dir() / "bin").string(),
+                    "--", "https://example.com/v"));
 }
 
 TEST_F(YtdlpArgs, EveryGroupInOrder) {
@@ -91,8 +93,8 @@ TEST_F(YtdlpArgs, EveryGroupInOrder) {
                     "--embed-thumbnail", "--add-metadata", "--concurrent-fragments", "8",
                     "--sponsorblock-remove", "sponsor", "--cookies-from-browser", "firefox",
                     "--limit-rate", "2M", "--proxy", "socks5://127.0.0.1:9050", "-i",
-                    "--playlist-start", "0", "--playlist-end", "12", "--",
-                    "-https://starts-with-hyphen"));
+                    "--playlist-start", "0", "--playlist-end", "12", "--downloader-args",
+                    "ffmpeg_o:-flush_packets 1", "--", "-https://starts-with-hyphen"));
 }
 
 TEST_F(YtdlpArgs, OutputTemplate) {
@@ -209,7 +211,7 @@ TEST_F(YtdlpArgs, Cookies) {
         config.cookies_browser = c.browser;
         config.cookies_path = c.path;
         Args args = build_ytdlp_args(video("mkv", "best"), config, "/d");
-        EXPECT_THAT(Args(args.begin() + 6, args.end() - 2), ElementsAreArray(c.expected)) << c.mode;
+        EXPECT_THAT(Args(args.begin() + 6, args.end() - 4), ElementsAreArray(c.expected)) << c.mode;
     }
 }
 
