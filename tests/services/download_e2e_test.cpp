@@ -349,6 +349,17 @@ TEST_F(RealDownload, StoppingAStalledRecordingKeepsWhatWasReceived) {
         auto running = std::async(std::launch::async, [&] {
             return execute_download(events_, request(stream.url()), config_, registry_);
         });
+        // However this run is left (a failed wait, an exception), the recording is stopped
+        // before `running` waits for its end, which would otherwise never come.
+        struct StopRecording {
+            ActiveProcesses& registry;
+            std::future<Result<void>>& running;
+            ~StopRecording() {
+                while (running.valid() && running.wait_for(100ms) != std::future_status::ready) {
+                    (void)cancel_download(registry, "dl-e2e");
+                }
+            }
+        } const stop{*registry_, running};
         // The time ffmpeg reports as recorded, from its last status line.
         const auto recorded = [&] {
             const auto rows = progress("live_recording");
@@ -357,14 +368,10 @@ TEST_F(RealDownload, StoppingAStalledRecordingKeepsWhatWasReceived) {
                        : clock_seconds(rows.back()["eta"].get<std::string>()).value_or(0.0);
         };
         std::map<pid_t, std::optional<uint64_t>> pids;
-        const bool recording = wait_for([&] {
+        ASSERT_TRUE(wait_for([&] {
             pids = tree();
             return recorded() >= 4.0;
-        });
-        if (!recording) {
-            (void)cancel_download(*registry_, "dl-e2e");  // a failed wait must not hang the test
-        }
-        ASSERT_TRUE(recording) << console_text();
+        })) << console_text();
         stream.stall();
         const double before_stop = recorded();
         cancel_and_check(running, pids);
