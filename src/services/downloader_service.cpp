@@ -171,6 +171,35 @@ Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
     return {};
 }
 
+// Stopping is how a live recording normally ends, so what it recorded is kept and goes into
+// the history as a finished download does (though the download still ends as stopped). A file
+// that ffmpeg wrote nothing into is no recording: it is removed, and said to be empty.
+void keep_recording(EventEmitter& events, const DownloadRequest& request,
+                    const AnnouncedFiles& announced) {
+    const std::string& id = request.id;
+    const std::optional<fs::path> file = announced.recording();
+    if (!file) {
+        return;
+    }
+    std::error_code ec;
+    const uint64_t bytes = fs::file_size(*file, ec);
+    if (!ec && bytes == 0) {
+        const bool removed = fs::remove(*file, ec);
+        log("warn", "DOWNLOAD",
+            fmt::format("Canlı yayın kaydında hiçbir şey kaydedilmedi [{}]: {}{}", id,
+                        file->string(), removed ? " (boş dosya silindi)" : ""));
+        emit_log(events, id, "warn", "⚠ Hiçbir şey kaydedilmedi: " + file->string());
+        return;
+    }
+    log("info", "DOWNLOAD", fmt::format("Canlı yayın kaydı korundu [{}]: {}", id, file->string()));
+    emit_log(events, id, "info", "💾 Kayıt korundu: " + file->string());
+    // The same entry as a finished download's, naming the file that is on disk.
+    const std::string title = announced.file_title().empty() ? request.url : announced.file_title();
+    const std::string size = ec ? std::string(kDash) : format_file_size(bytes);
+    (void)add_history_item({id, local_time_text("%d.%m.%Y %H:%M"), title, request.url,
+                            request.format, size, file->string(), "completed"});
+}
+
 // Where the driver noticed the cancellation. The two ends differ on purpose in one line: noticed
 // at a line, the console is cut short there, so it says why ("⛔ İndirme kullanıcı tarafından
 // iptal edildi."); noticed when the output had already ended, the console ends with yt-dlp's
@@ -179,7 +208,7 @@ enum class CancelSeen { AtLine, AtEndOfOutput };
 
 // The end of a cancelled download, whichever way it was noticed: waits for yt-dlp (killing its
 // tree after the grace), ends whatever it left running in its group, then removes what this
-// download wrote into the folder, except a live recording, which stays where it is.
+// download wrote into the folder, except a live recording, which is kept (keep_recording).
 Result<void> end_cancelled(EventEmitter& events, const DownloadRequest& request,
                            platform::ChildProcess& child, RegistryEntry& entry,
                            Clock::time_point since, const AnnouncedFiles& announced,
@@ -198,18 +227,13 @@ Result<void> end_cancelled(EventEmitter& events, const DownloadRequest& request,
     if (seen == CancelSeen::AtLine) {
         emit_log(events, id, "warn", "⛔ İndirme kullanıcı tarafından iptal edildi.");
     }
-    std::optional<fs::path> kept;
-    if (announced.live()) {
-        kept = announced.recording();
-    } else {
+    if (!announced.live()) {
         remove_cancelled_files(output_dir, before, announced);
     }
     log("warn", "DOWNLOAD",
         fmt::format("İndirme kullanıcı tarafından iptal edildi [{}]: {}", id, request.url));
-    if (kept) {
-        log("info", "DOWNLOAD",
-            fmt::format("Canlı yayın kaydı korundu [{}]: {}", id, kept->string()));
-        emit_log(events, id, "info", "💾 Kayıt korundu: " + kept->string());
+    if (announced.live()) {
+        keep_recording(events, request, announced);
     }
     emit_progress(events, end_row(id, kStatusCancelled, "İptal edildi"));
     return fail(AppError::cancelled());

@@ -24,8 +24,8 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
 // Marks the running download `id` as cancelled and interrupts its process group (SIGINT), so
 // yt-dlp and ffmpeg finish the file they are writing; its driver kills the group if it has not
 // ended 10 seconds later, and once yt-dlp has ended removes what the download wrote into its
-// folder (a live recording's file is kept). Answers once the interrupt is sent; NotFound for an
-// unknown id.
+// folder (a live recording's file is kept and put in the history, unless it is empty). Answers
+// once the interrupt is sent; NotFound for an unknown id.
 Result<void> cancel_download(ActiveProcesses& registry, std::string_view id);
 
 // Emits one "download-log" console line.

@@ -143,6 +143,11 @@ std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const 
         args.insert(args.end(), {"--playlist-end", std::to_string(*request.playlist_end)});
     }
 
+    // When ffmpeg records (a live stream, a section), each packet goes to disk as it is muxed:
+    // a stopped recording whose stream has stalled keeps ffmpeg waiting in its read past the
+    // interrupt until it is killed, and what it still held in its buffers would be lost.
+    args.insert(args.end(), {"--downloader-args", "ffmpeg_o:-flush_packets 1"});
+
     // A bare name means ffmpeg was found in none of our folders: an empty location would stop
     // yt-dlp from finding the one on PATH, so say nothing.
     const std::filesystem::path ffmpeg = resolve_binary_path("ffmpeg");

@@ -2,6 +2,7 @@
 // served slowly on 127.0.0.1.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -442,6 +443,86 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
         ASSERT_TRUE(probe);
         EXPECT_TRUE(probe->status.success()) << probe->err << "\n" << console_text();
         EXPECT_GT(std::atof(probe->out.c_str()), 0.0) << probe->out;
+    }
+}
+
+// "HH:MM:SS.xx", ffmpeg's time= of a status line, in seconds.
+std::optional<double> clock_seconds(const std::string& text) {
+    int h = 0;
+    int m = 0;
+    double s = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &s) != 3) {
+        return std::nullopt;
+    }
+    return h * 3600.0 + m * 60.0 + s;
+}
+
+// A stalled stream holds ffmpeg in its read through the interrupt, so it is killed after the
+// grace: the recording keeps what ffmpeg had received before the stall only if ffmpeg wrote it
+// through. A low-rate stream shows the loss, since seconds of it fit in ffmpeg's output buffer;
+// the runs repeat because the loss depended on where the stall met ffmpeg's writes.
+TEST_F(RealDownload, StoppingAStalledRecordingKeepsWhatWasReceived) {
+    // Marked live, as in the test above, so that yt-dlp records it with ffmpeg.
+    fake_tool("yt-dlp",
+              "#!/bin/sh\nexec /usr/bin/yt-dlp --parse-metadata 'title:(?P<is_live>.+)' \"$@\"\n");
+    testing::LiveHlsServer stream(media_ / "low", 150, testing::LiveHlsServer::Rate::Low);
+    ASSERT_TRUE(stream.ready());
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        events_.clear();
+        fs::remove_all(out_);
+        fs::remove(data_dir() / "history.json");
+        stream.resume();
+        auto running = std::async(std::launch::async, [&] {
+            return execute_download(events_, request(stream.url()), config_, registry_);
+        });
+        // However this run is left (a failed wait, an exception), the recording is stopped
+        // before `running` waits for its end, which would otherwise never come.
+        struct StopRecording {
+            ActiveProcesses& registry;
+            std::future<Result<void>>& running;
+            ~StopRecording() {
+                while (running.valid() && running.wait_for(100ms) != std::future_status::ready) {
+                    (void)cancel_download(registry, "dl-e2e");
+                }
+            }
+        } const stop{*registry_, running};
+        // The time ffmpeg reports as recorded, from its last status line.
+        const auto recorded = [&] {
+            const auto rows = progress("live_recording");
+            return rows.empty()
+                       ? 0.0
+                       : clock_seconds(rows.back()["eta"].get<std::string>()).value_or(0.0);
+        };
+        std::map<pid_t, std::optional<uint64_t>> pids;
+        ASSERT_TRUE(wait_for([&] {
+            pids = tree();
+            return recorded() >= 4.0;
+        })) << console_text();
+        stream.stall();
+        const double before_stop = recorded();
+        cancel_and_check(running, pids);
+
+        const std::vector<std::string> left = listing();
+        ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left) << "\n" << console_text();
+        const fs::path kept = out_ / left[0];
+        const std::vector<std::string> probe_args = {
+            "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", kept.string()};
+        auto probe = platform::run_and_collect("ffprobe", probe_args, 60s);
+        ASSERT_TRUE(probe);
+        EXPECT_TRUE(probe->status.success()) << probe->err << "\n" << console_text();
+        // The last status line may come up to half a second before the stall; what ffmpeg still
+        // held to interleave audio with video is under a second of the stream.
+        EXPECT_GE(std::atof(probe->out.c_str()), before_stop - 1.5)
+            << probe->out << " " << fs::file_size(kept) << " bytes";
+        EXPECT_EQ(read_file(data_dir() / "logs" / "vantrel.log").find("hiçbir şey kaydedilmedi"),
+                  std::string::npos);
+        // What was kept is in the history, where the user looks for it.
+        ASSERT_TRUE(fs::exists(data_dir() / "history.json"));
+        const json history = json::parse(read_file(data_dir() / "history.json"));
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0]["file_path"], kept.string());
+        EXPECT_NE(history[0]["size"], "—");
     }
 }
 

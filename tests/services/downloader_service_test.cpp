@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::RecordingEmitter;
 
 // Drives execute_download against small fake yt-dlp scripts in the data folder's `bin`, which
@@ -151,7 +152,8 @@ printf 'WARNING: careful\n HTTP Error 404\n ERROR indented\n[ExtractAudio] x\n'
                     "accent Komut: yt-dlp --ignore-config -o " + out_.string() +
                         "/%(title)s.%(ext)s -f bv*[ext=mp4]+ba[ext=m4a]/bv*+ba/b "
                         "--merge-output-format mp4 --embed-thumbnail --add-metadata "
-                        "--concurrent-fragments 4 -i -- https://example.com/watch?v=1",
+                        "--concurrent-fragments 4 -i --downloader-args ffmpeg_o:-flush_packets 1 "
+                        "-- https://example.com/watch?v=1",
                     "info [download] Destination: " + (out_ / "Clip.f137.mp4").string(),
                     "info [download]  45.3% of ~ 120.50MiB at 2.10MiB/s ETA 00:40",
                     "info [download] 100% of 120.50MiB at 2.10MiB/s ETA 00:00",
@@ -518,29 +520,58 @@ printf '[download] Destination: %s/Two.mp4\n' "$OUT"; : > "$OUT/Two.mp4.part")",
 }
 
 // ffmpeg's status lines mark a live recording: stopping it keeps its file, even when yt-dlp
-// could not finish it, and says where it is.
-TEST_F(Downloader, AStoppedLiveRecordingKeepsItsFile) {
-    fake_ytdlp(R"(
+// could not finish it, says where it is and puts it in the history as a finished download's
+// entry, while the download still ends as stopped. A file with nothing in it is no recording.
+TEST_F(Downloader, AStoppedLiveRecordingIsKeptAndInTheHistoryUnlessEmpty) {
+    const fs::path file = out_ / "Live.mp4.part";
+    for (const std::string recorded : {"", "recorded"}) {
+        SCOPED_TRACE(recorded.empty() ? "empty" : "recorded");
+        events_.clear();
+        fs::remove(data_dir() / "logs" / "vantrel.log");
+        fake_ytdlp(R"(
 printf '[download] Destination: %s/Live.mp4\n' "$OUT"
-printf 'recorded' > "$OUT/Live.mp4.part"
+printf ')" + recorded +
+                   R"(' > "$OUT/Live.mp4.part"
 echo 'frame=  125 fps= 40 q=-1.0 size=     202kB time=00:00:05.01 bitrate= 330.1kbits/s speed=1.6x'
 trap 'exit 1' INT
 while :; do sleep 0.05; done)");
-    auto running = run_async(request());
-    ASSERT_TRUE(wait_for_pid("dl-1"));
-    ASSERT_TRUE(wait_for_log_line(
-        "frame=  125 fps= 40 q=-1.0 size=     202kB time=00:00:05.01 bitrate= 330.1kbits/s "
-        "speed=1.6x"));
-    ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
-    auto result = running.get();
-    EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
-    const fs::path kept = out_ / "Live.mp4.part";
-    EXPECT_EQ(read_file(kept), "recorded");
-    EXPECT_THAT(
-        log_file(),
-        HasSubstr("[INFO] [DOWNLOAD] Canlı yayın kaydı korundu [dl-1]: " + kept.string() + "\n"));
-    EXPECT_EQ(console().back(), "info 💾 Kayıt korundu: " + kept.string());
-    EXPECT_EQ(progress().back(), kCancelledRow);
+        auto running = run_async(request());
+        ASSERT_TRUE(wait_for_pid("dl-1"));
+        ASSERT_TRUE(wait_for_log_line(
+            "frame=  125 fps= 40 q=-1.0 size=     202kB time=00:00:05.01 bitrate= 330.1kbits/s "
+            "speed=1.6x"));
+        ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+        auto result = running.get();
+        EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
+        EXPECT_EQ(progress().back(), kCancelledRow);
+        EXPECT_TRUE(events_.named("download-complete").empty());
+
+        if (recorded.empty()) {
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_THAT(log_file(),
+                        HasSubstr("[WARN] [DOWNLOAD] Canlı yayın kaydında hiçbir şey kaydedilmedi "
+                                  "[dl-1]: " +
+                                  file.string() + " (boş dosya silindi)\n"));
+            EXPECT_THAT(log_file(), Not(HasSubstr("korundu")));
+            EXPECT_EQ(console().back(), "warn ⚠ Hiçbir şey kaydedilmedi: " + file.string());
+            EXPECT_FALSE(fs::exists(data_dir() / "history.json"));
+            continue;
+        }
+        EXPECT_EQ(read_file(file), "recorded");
+        EXPECT_THAT(log_file(), HasSubstr("[INFO] [DOWNLOAD] Canlı yayın kaydı korundu [dl-1]: " +
+                                          file.string() + "\n"));
+        EXPECT_EQ(console().back(), "info 💾 Kayıt korundu: " + file.string());
+        ASSERT_TRUE(fs::exists(data_dir() / "history.json"));
+        const json history = json::parse(read_file(data_dir() / "history.json"));
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0]["id"], "dl-1");
+        EXPECT_EQ(history[0]["title"], "Live.mp4");
+        EXPECT_EQ(history[0]["url"], "https://example.com/watch?v=1");
+        EXPECT_EQ(history[0]["format"], "mp4");
+        EXPECT_EQ(history[0]["size"], "8 B");
+        EXPECT_EQ(history[0]["file_path"], file.string());
+        EXPECT_EQ(history[0]["status"], "completed");
+    }
 }
 
 TEST_F(Downloader, AChildThatIgnoresTheInterruptIsKilledAfterTheGrace) {

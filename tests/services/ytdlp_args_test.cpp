@@ -43,7 +43,8 @@ class YtdlpArgs : public testing::TempDataDir {
     }
     static Args media_group(const DownloadRequest& r) {
         Args args = build_ytdlp_args(r, bare(), "/d");
-        return Args(args.begin() + 3, args.end() - 2);  // between the template and the address
+        // between the template and ffmpeg's write-through, which every list ends with before "--"
+        return Args(args.begin() + 3, args.end() - 4);
     }
     static bool contains_run(const Args& args, const Args& run) {
         return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
@@ -59,8 +60,9 @@ TEST_F(YtdlpArgs, DefaultSettingsExampleInOrder) {
         ElementsAre("--ignore-config", "-o", "/home/u/Videos/%(title)s.%(ext)s", "-f",
                     "bv*[height<=1080][ext=mp4]+ba[ext=m4a]/bv*[height<=1080]+ba/b[height<=1080]/b",
                     "--merge-output-format", "mp4", "--embed-thumbnail", "--add-metadata",
-                    "--concurrent-fragments", "4", "-i", "--ffmpeg-location",
-                    (data_dir() / "bin").string(), "--", "https://example.com/v"));
+                    "--concurrent-fragments", "4", "-i", "--downloader-args",
+                    "ffmpeg_o:-flush_packets 1", "--ffmpeg-location", (data_dir() / "bin").string(),
+                    "--", "https://example.com/v"));
 }
 
 TEST_F(YtdlpArgs, EveryGroupInOrder) {
@@ -83,16 +85,16 @@ TEST_F(YtdlpArgs, EveryGroupInOrder) {
     c.speed_limit = "2M";
     c.proxy = "socks5://127.0.0.1:9050";
     c.ignore_errors = true;
-    EXPECT_THAT(
-        build_ytdlp_args(r, c, "/d"),
-        ElementsAre("--ignore-config", "-o", "/d/%(title)s.%(ext)s", "-x", "--audio-format", "opus",
-                    "--audio-quality", "192K", "--download-sections", "*75-90",
-                    "--force-keyframes-at-cuts", "--write-subs", "--write-auto-subs",
-                    "--embed-subs", "--sub-langs", "tr,en", "--embed-thumbnail", "--add-metadata",
-                    "--concurrent-fragments", "8", "--sponsorblock-remove", "sponsor",
-                    "--cookies-from-browser", "firefox", "--limit-rate", "2M", "--proxy",
-                    "socks5://127.0.0.1:9050", "-i", "--playlist-start", "0", "--playlist-end",
-                    "12", "--", "-https://starts-with-hyphen"));
+    EXPECT_THAT(build_ytdlp_args(r, c, "/d"),
+                ElementsAre("--ignore-config", "-o", "/d/%(title)s.%(ext)s", "-x", "--audio-format",
+                            "opus", "--audio-quality", "192K", "--download-sections", "*75-90",
+                            "--force-keyframes-at-cuts", "--write-subs", "--write-auto-subs",
+                            "--embed-subs", "--sub-langs", "tr,en", "--embed-thumbnail",
+                            "--add-metadata", "--concurrent-fragments", "8",
+                            "--sponsorblock-remove", "sponsor", "--cookies-from-browser", "firefox",
+                            "--limit-rate", "2M", "--proxy", "socks5://127.0.0.1:9050", "-i",
+                            "--playlist-start", "0", "--playlist-end", "12", "--downloader-args",
+                            "ffmpeg_o:-flush_packets 1", "--", "-https://starts-with-hyphen"));
 }
 
 TEST_F(YtdlpArgs, OutputTemplate) {
@@ -209,7 +211,7 @@ TEST_F(YtdlpArgs, Cookies) {
         config.cookies_browser = c.browser;
         config.cookies_path = c.path;
         Args args = build_ytdlp_args(video("mkv", "best"), config, "/d");
-        EXPECT_THAT(Args(args.begin() + 7, args.end() - 2), ElementsAreArray(c.expected)) << c.mode;
+        EXPECT_THAT(Args(args.begin() + 7, args.end() - 4), ElementsAreArray(c.expected)) << c.mode;
     }
 }
 

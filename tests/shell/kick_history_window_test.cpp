@@ -309,6 +309,17 @@ TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFil
     }
     EXPECT_TRUE(playable) << files.front();
     screenshot("kick-live-stopped");
+
+    // The kept recording is in the history, and the history tab shows it when it next loads.
+    open_tab(window, "Geçmiş");
+    ASSERT_TRUE(wait_for_text(window, "Toplam: 1 kayıt")) << page_text(window);
+    ASSERT_TRUE(eventually([&] { return count(window, kShownRow) == 1; }));
+    const json entries = history(window);
+    ASSERT_EQ(entries.size(), 1u) << entries.dump();
+    EXPECT_NE(
+        std::find(files.begin(), files.end(), fs::path(entries[0]["file_path"].get<std::string>())),
+        files.end())
+        << entries.dump();
 }
 
 TEST_F(KickHistoryWindowTest, ARecordingStaysBusyInALaterViewOfTheTab) {

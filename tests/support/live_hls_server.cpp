@@ -18,44 +18,42 @@ namespace {
 constexpr size_t kFirstVisible = 3;
 constexpr size_t kWindow = 5;
 
-bool make_segments(const fs::path& folder, int seconds) {
-    // A low quantiser gives a high bit rate, so a recording grows by hundreds of KiB a second.
-    const std::vector<std::string> args = {"-c",
-                                           "cd \"$0\" && exec ffmpeg \"$@\"",
-                                           folder.string(),
-                                           "-hide_banner",
-                                           "-loglevel",
-                                           "error",
-                                           "-y",
-                                           "-f",
-                                           "lavfi",
-                                           "-i",
-                                           "testsrc=size=320x240:rate=25",
-                                           "-f",
-                                           "lavfi",
-                                           "-i",
-                                           "sine=frequency=440",
-                                           "-t",
-                                           std::to_string(seconds),
-                                           "-c:v",
-                                           "libx264",
-                                           "-preset",
-                                           "ultrafast",
-                                           "-qp",
-                                           "8",
-                                           "-g",
-                                           "25",
-                                           "-c:a",
-                                           "aac",
-                                           "-f",
-                                           "hls",
-                                           "-hls_time",
-                                           "1",
-                                           "-hls_list_size",
-                                           "0",
-                                           "-hls_segment_filename",
-                                           "seg%03d.ts",
-                                           "all.m3u8"};
+bool make_segments(const fs::path& folder, int seconds, LiveHlsServer::Rate rate) {
+    const bool high = rate == LiveHlsServer::Rate::High;
+    std::vector<std::string> args = {
+        "-c",
+        "cd \"$0\" && exec ffmpeg \"$@\"",
+        folder.string(),
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        high ? "testsrc=size=320x240:rate=25" : "testsrc=size=160x120:rate=10",
+        "-f",
+        "lavfi",
+        "-i",
+        high ? "sine=frequency=440" : "sine=frequency=440:sample_rate=8000",
+        "-t",
+        std::to_string(seconds),
+        "-c:v",
+        "libx264",
+        "-preset",
+        "ultrafast",
+        "-g",
+        high ? "25" : "10",
+        "-c:a",
+        "aac"};
+    if (high) {
+        // A low quantiser gives a high bit rate, so a recording grows by hundreds of KiB a second.
+        args.insert(args.end(), {"-qp", "8"});
+    } else {
+        args.insert(args.end(), {"-b:v", "8k", "-b:a", "8k", "-ac", "1"});
+    }
+    args.insert(args.end(), {"-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
+                             "-hls_segment_filename", "seg%03d.ts", "all.m3u8"});
     auto run = platform::run_and_collect("sh", args, std::chrono::seconds(120));
     if (!run || run->timed_out || !run->status.success()) {
         std::cerr << "ffmpeg failed: " << (run ? run->err : run.error().message()) << "\n";
@@ -73,9 +71,9 @@ std::string read_all(const fs::path& file) {
 
 }  // namespace
 
-LiveHlsServer::LiveHlsServer(fs::path folder, int seconds) : folder_(std::move(folder)) {
+LiveHlsServer::LiveHlsServer(fs::path folder, int seconds, Rate rate) : folder_(std::move(folder)) {
     fs::create_directories(folder_);
-    if (!make_segments(folder_, seconds)) {
+    if (!make_segments(folder_, seconds, rate)) {
         return;
     }
     std::ifstream list(folder_ / "all.m3u8");

@@ -20,8 +20,12 @@ namespace vantrel::testing {
 // until resume() or the server's end.
 class LiveHlsServer {
   public:
+    // High: hundreds of KiB a second. Low: about 5 KiB a second, so seconds of a recording fit
+    // in ffmpeg's output buffer (32 KiB) and reach the disk only if ffmpeg writes them through.
+    enum class Rate { High, Low };
+
     // Makes `seconds` segments with the real ffmpeg in `folder`; check ready() before use.
-    LiveHlsServer(std::filesystem::path folder, int seconds = 90);
+    LiveHlsServer(std::filesystem::path folder, int seconds = 90, Rate rate = Rate::High);
     ~LiveHlsServer();
     LiveHlsServer(const LiveHlsServer&) = delete;
     LiveHlsServer& operator=(const LiveHlsServer&) = delete;
