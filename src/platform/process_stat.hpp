@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/unique_fd.hpp"
+
 namespace vantrel::platform {
 
 // The fields of /proc/<pid>/stat that the process-tree kill and the tests read.
@@ -18,5 +20,9 @@ struct ProcessStat {
 
 // Nothing when the process is gone (or the line cannot be read).
 std::optional<ProcessStat> read_process_stat(pid_t pid);
+
+// The same from an open /proc/<pid>/stat. A process reaped after the open makes the read fail
+// (ESRCH): that is nothing too, never an exception, since the tree kill runs in destructors.
+std::optional<ProcessStat> read_process_stat(const UniqueFd& stat_file);
 
 }  // namespace vantrel::platform

@@ -1,5 +1,6 @@
 #include "platform/process_stat.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -41,6 +42,23 @@ TEST(ProcessStat, ReadsStateParentAndStartPastATrickyName) {
     }));
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     EXPECT_FALSE(read_process_stat(child));
+}
+
+// The tree kill reads the stat of processes that may end at any moment, from destructors too:
+// a process reaped between the open and the read is simply gone.
+TEST(ProcessStat, AProcessReapedAfterTheOpenIsGoneWithoutAnException) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string path = "/proc/" + std::to_string(child) + "/stat";
+    const UniqueFd stat_file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(stat_file.valid());
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(read_process_stat(stat_file));
 }
 
 }  // namespace

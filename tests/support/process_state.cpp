@@ -1,13 +1,13 @@
 #include "support/process_state.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
+#include "platform/fd_io.hpp"
 #include "platform/process_stat.hpp"
 #include "support/eventually.hpp"
 
@@ -23,11 +23,25 @@ std::optional<uint64_t> start_time(pid_t pid) {
     return stat ? std::optional(stat->start_time) : std::nullopt;
 }
 
+namespace {
+
+// A /proc file of a process that may end meanwhile: its read then fails, which a file stream
+// would throw for.
+std::string proc_file(pid_t pid, const char* name) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+    const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string text;
+    if (!fd.valid() || platform::read_all(fd, text, 1 << 20)) {
+        return {};
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string process_name(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(in, name);
-    return name;
+    const std::string comm = proc_file(pid, "comm");
+    return comm.substr(0, comm.find('\n'));
 }
 
 bool wait_until_gone(pid_t pid, std::chrono::milliseconds limit) {
@@ -42,8 +56,7 @@ std::vector<pid_t> processes_mentioning(const std::string& needle) {
             continue;
         }
         const pid_t pid = std::stoi(name);
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline{std::istreambuf_iterator<char>(in), {}};
+        const std::string cmdline = proc_file(pid, "cmdline");
         if (pid != ::getpid() && cmdline.find(needle) != std::string::npos &&
             process_running(pid)) {
             found.push_back(pid);
