@@ -331,7 +331,7 @@ TEST_F(Downloader, CancelWhileLinesArriveEndsAtALineAndKeepsTheRecording) {
     // Interrupted, the recording finishes its file and says so, as yt-dlp with ffmpeg does.
     fake_ytdlp(R"(
 printf '[download] Destination: %s/Live.mp4\n' "$OUT"
-: > "$OUT/Live.mp4.part"
+echo 'one second of video' > "$OUT/Live.mp4.part"
 echo 'frame=  25 fps= 25 size=      64kB time=00:00:01.00 bitrate= 524.3kbits/s speed=1x'
 trap 'echo finishing; mv "$OUT/Live.mp4.part" "$OUT/Live.mp4"; echo done; exit 0' INT
 echo recording
