@@ -139,7 +139,7 @@ void PageTest::resize(WindowDriver& window, int width, int height) {
 void PageTest::screenshot(const std::string& name) {
     std::filesystem::create_directories(VANTREL_SCREENSHOT_DIR);
     const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/" + name + ".png";
-    (void)wait_exit(spawn({VANTREL_SCREENSHOT, shot}), 20s);
+    (void)wait_exit(spawn({VANTREL_SCREENSHOT, shot}));
 }
 
 }  // namespace vantrel::testing

@@ -90,18 +90,15 @@ TEST_F(UpdatePageWindowTest, TheAnnouncedUpdateInstallsFromTheDialogAndStartsThe
     std::snprintf(total, sizeof total, "%.1f MB",
                   static_cast<double>(release_->bytes().size()) / 1048576);
     const std::string total_part = std::string(" / ") + total + " (%";
-    ASSERT_TRUE(eventually(
-        [&] {
-            for (const auto& line : window.execute("return window.__sizesSeen;")) {
-                const std::string text = line.get<std::string>();
-                if (text.find(total_part) != std::string::npos && !text.ends_with("(%100)")) {
-                    return true;
-                }
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& line : window.execute("return window.__sizesSeen;")) {
+            const std::string text = line.get<std::string>();
+            if (text.find(total_part) != std::string::npos && !text.ends_with("(%100)")) {
+                return true;
             }
-            return false;
-        },
-        60s))
-        << window.execute("return window.__sizesSeen;").dump();
+        }
+        return false;
+    })) << window.execute("return window.__sizesSeen;").dump();
     EXPECT_TRUE(is_disabled(window, "Yükleniyor..."));
     EXPECT_EQ(page_text(window).find("Daha Sonra"), std::string::npos);
     screenshot("update-installing");
@@ -109,16 +106,16 @@ TEST_F(UpdatePageWindowTest, TheAnnouncedUpdateInstallsFromTheDialogAndStartsThe
 
     // The program replaces itself and starts again as the new version; the download's
     // processes are gone.
-    EXPECT_TRUE(eventually([&] { return log_count("Vantrel v3.7.0 başlatıldı") == 1; }, 60s))
+    EXPECT_TRUE(eventually([&] { return log_count("Vantrel v3.7.0 başlatıldı") == 1; }))
         << read_file(data_dir() / "logs" / "vantrel.log");
     EXPECT_EQ(read_file(program_), release_->bytes());
-    EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }, 10s));
+    EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }));
     if (process_running(child)) {
         kill(child, SIGKILL);
     }
     const int program = std::stoi(read_file(root() / "exit-status.pid"));
     kill(program, SIGTERM);
-    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(window.exit_status(), 0);
 }
 
 TEST_F(UpdatePageWindowTest, ATamperedReleaseShowsTheErrorAndLeavesTheProgramRunning) {
