@@ -260,6 +260,27 @@ void WindowDriver::keys(const nlohmann::json& steps) {
             {{"actions", {{{"type", "key"}, {"id", "keyboard"}, {"actions", steps}}}}});
 }
 
+std::string WindowDriver::screenshot() {
+    httplib::Client own("127.0.0.1", port_);
+    own.set_read_timeout(patience());
+    const auto result = own.Get("/session/" + session_ + "/screenshot");
+    if (!result || result->status != 200) {
+        return {};
+    }
+    const auto answer = nlohmann::json::parse(result->body, nullptr, false);
+    return !answer.is_discarded() && answer.contains("value") && answer["value"].is_string()
+               ? answer["value"].get<std::string>()
+               : std::string();
+}
+
+void WindowDriver::close_window() {
+    try {
+        (void)request("DELETE", "/window");
+    } catch (const std::exception&) {
+        // The program may end before the driver has answered.
+    }
+}
+
 nlohmann::json WindowDriver::window_rect() {
     return request("GET", "/window/rect");
 }

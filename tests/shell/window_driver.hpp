@@ -73,6 +73,14 @@ class WindowDriver {
     // Answers the open dialog as its OK (`accept`) or Cancel button would.
     void answer_dialog(bool accept);
 
+    // The view's picture as the driver's screenshot (Base64 PNG), asked on a connection of its
+    // own so it can be pending beside other requests; empty when the driver gave none (the
+    // window may be gone by then).
+    std::string screenshot();
+    // Closes the window through the driver, as a person closing it would, without waiting for
+    // an answer the ending program may never give.
+    void close_window();
+
     nlohmann::json window_rect();
     nlohmann::json set_window_rect(int width, int height);
 

@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -498,6 +500,67 @@ TEST_F(WindowTest, QuittingDuringADownloadEndsItsProcessTree) {
     if (!gone(child)) {
         kill(child, SIGKILL);
     }
+}
+
+// Closing the window while the driver waits for screenshots, the page waits for answers to its
+// calls and a download's output streams in ends the program with 0, never by a signal. Closed
+// in turns by the driver and by the page, a few times, since the race is narrow.
+TEST_F(WindowTest, ClosingWithWorkInFlightExitsWithZero) {
+    // Probes never answer (their pids are noted, as the exit sweep leaves them be); downloads
+    // print progress rows without end.
+    const auto probes = root() / "probes";
+    fake_tool("yt-dlp", R"(#!/bin/sh
+case "$*" in
+  *--version*) echo 2099.01.01; exit 0;;
+  *--dump-single-json*) echo $$ >>")" +
+                            probes.string() +
+                            R"("; exec sleep 600;;
+esac
+i=0
+while :; do i=$((i + 1)); echo "[download]  $((i % 100)).0% of 10.00MiB at 1.00MiB/s ETA 00:09"; done
+)");
+    // However the test ends, the probes it left waiting end with it.
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)>
+        end_probes(&probes, [](const std::filesystem::path* file) {
+            std::ifstream pids(*file);
+            for (pid_t pid = 0; pids >> pid;) {
+                kill(pid, SIGKILL);
+            }
+        });
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const auto dir = run_dir() / ("round-" + std::to_string(round));
+        std::filesystem::create_directories(dir);
+        WindowDriver window(dir);
+        window.wait_for_page();
+        window.post(start_download_message("dl-" + std::to_string(round), root() / "out"));
+        ASSERT_TRUE(eventually([&] { return count_lines("İndirme başlatıldı") == round + 1; }));
+        // Calls the page waits on: a probe that never answers, and quick ones.
+        for (int i = 0; i < 4; ++i) {
+            window.post({{"kind", "invoke"},
+                         {"cmd", "fetch_metadata"},
+                         {"args", {{"url", "https://127.0.0.1:9/v" + std::to_string(i)}}}});
+            window.post({{"kind", "invoke"}, {"cmd", "get_history"}, {"args", json::object()}});
+        }
+        // Screenshots asked one after another on three connections, until the window is gone.
+        std::atomic<int> shots = 0;
+        std::vector<std::jthread> shooters;
+        for (int i = 0; i < 3; ++i) {
+            shooters.emplace_back([&](std::stop_token stop) {
+                while (!stop.stop_requested() && !window.screenshot().empty()) {
+                    ++shots;
+                }
+            });
+        }
+        ASSERT_TRUE(eventually([&] { return shots >= 3; }));
+        if (round % 2 == 0) {
+            window.close_window();
+        } else {
+            window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
+        }
+        EXPECT_EQ(window.exit_status(), 0) << log_text();
+    }
+    EXPECT_EQ(count_lines(kShutdownLine), 8);
 }
 
 TEST_F(WindowTest, RestartSweepsAndStartsAgainInTheSameProcess) {
