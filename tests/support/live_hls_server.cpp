@@ -75,7 +75,9 @@ std::string read_all(const fs::path& file) {
 
 LiveHlsServer::LiveHlsServer(fs::path folder, int seconds) : folder_(std::move(folder)) {
     fs::create_directories(folder_);
-    if (!make_segments(folder_, seconds)) {
+    // ffmpeg ends the list of a finished encoding with its end tag: then every segment is there.
+    const bool made = read_all(folder_ / "all.m3u8").find("#EXT-X-ENDLIST") != std::string::npos;
+    if (!made && !make_segments(folder_, seconds)) {
         return;
     }
     std::ifstream list(folder_ / "all.m3u8");

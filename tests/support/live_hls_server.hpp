@@ -20,7 +20,9 @@ namespace vantrel::testing {
 // until resume() or the server's end.
 class LiveHlsServer {
   public:
-    // Makes `seconds` segments with the real ffmpeg in `folder`; check ready() before use.
+    // Makes `seconds` segments with the real ffmpeg in `folder`, or serves again those an
+    // earlier server made there (encoding them is most of a short test's cost on a busy
+    // machine); check ready() before use.
     LiveHlsServer(std::filesystem::path folder, int seconds = 90);
     ~LiveHlsServer();
     LiveHlsServer(const LiveHlsServer&) = delete;
