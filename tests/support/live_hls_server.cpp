@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/child_process.hpp"
+#include "support/eventually.hpp"
 
 namespace vantrel::testing {
 
@@ -56,7 +57,7 @@ bool make_segments(const fs::path& folder, int seconds) {
                                            "-hls_segment_filename",
                                            "seg%03d.ts",
                                            "all.m3u8"};
-    auto run = platform::run_and_collect("sh", args, std::chrono::seconds(120));
+    auto run = platform::run_and_collect("sh", args, patience());
     if (!run || run->timed_out || !run->status.success()) {
         std::cerr << "ffmpeg failed: " << (run ? run->err : run.error().message()) << "\n";
         return false;
