@@ -124,15 +124,17 @@ TEST_F(WindowTest, OpensCentredWithThePageAndAnswersThroughIt) {
     const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/main-window.png";
     ASSERT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot})), 0);
     EXPECT_GT(std::filesystem::file_size(shot), 10'000u);
-    const json drawn = window.execute_async(R"(const done = arguments[0];
-      window.__vantrel_events([
+    (void)window.execute(R"(window.__vantrel_events([
         {event: 'download-progress', payload: {id: 'dl-1', percent: 42.5, speed: '2.1MiB/s',
           downloaded_bytes: '42MiB', total_bytes: '99MiB', eta: '00:27', status: 'downloading',
           message: 'Örnek video indiriliyor'}},
         {event: 'download-log', payload: {id: 'dl-1', level: 'accent', text: 'yt-dlp başlatıldı'}},
         {event: 'download-log', payload: {id: 'dl-1', level: 'info', text: '[download]  42.5%'}}]);
-      setTimeout(() => done(document.body.innerText.includes('Canlı Görev & Konsol')), 500);)");
-    EXPECT_EQ(drawn, true);
+      return null;)");
+    EXPECT_TRUE(eventually([&] {
+        return window.execute("return document.body.innerText.includes('Canlı Görev & Konsol');") ==
+               true;
+    }));
     const std::string drawer = std::string(VANTREL_SCREENSHOT_DIR) + "/main-window-drawer.png";
     ASSERT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, drawer})), 0);
 
