@@ -41,7 +41,7 @@ TEST_F(ExitSweep, EndsEveryRegisteredTreeAndLeavesTheMap) {
         EXPECT_EQ((*status)->signal, SIGKILL);
     }
     for (pid_t pid : grandchildren) {
-        EXPECT_TRUE(testing::wait_until_gone(pid, 5s)) << pid;
+        EXPECT_TRUE(testing::wait_until_gone(pid)) << pid;
     }
     EXPECT_EQ(state.active_processes->entries.size(), 3u);
     EXPECT_FALSE(state.active_processes->entries["dl-1"].cancel_flag->load());

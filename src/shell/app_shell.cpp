@@ -307,8 +307,12 @@ void AppShell::on_window_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<AppShell*>(data);
     self->window_ = nullptr;
     self->view_ = nullptr;
-    // The last window is gone: the application ends once this returns.
+    // The last window is gone: the application ends. Quitting, rather than letting it end by
+    // itself, also skips the turns of the main loop that GApplication runs after "shutdown":
+    // in those WebKit ran leftover work of the closed page (a driver's screenshot still
+    // pending) and could crash the process on its way out.
     self->request_exit(self->exit_code_);
+    g_application_quit(G_APPLICATION(self->app_));
 }
 
 gboolean AppShell::on_quit_signal(gpointer data) {

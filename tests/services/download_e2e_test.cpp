@@ -36,7 +36,8 @@ using testing::process_name;
 using testing::start_time;
 
 // Waits until the process that had `started` as its start time no longer runs.
-bool wait_until_ended(pid_t pid, std::optional<uint64_t> started, std::chrono::milliseconds limit) {
+bool wait_until_ended(pid_t pid, std::optional<uint64_t> started,
+                      std::chrono::milliseconds limit = testing::patience()) {
     return testing::eventually(
         [&] { return !testing::process_running(pid) || start_time(pid) != started; }, limit);
 }
@@ -108,10 +109,10 @@ class RealDownload : public testing::TempDataDir {
         return pids;
     }
 
-    // Waits (up to two minutes, for a loaded machine) for `ready`.
+    // Waits (generously, for a loaded machine) for `ready`.
     template <class Ready>
     static bool wait_for(Ready ready) {
-        return testing::eventually(ready, 2min);
+        return testing::eventually(ready);
     }
 
     std::vector<std::string> listing() const {
@@ -129,12 +130,15 @@ class RealDownload : public testing::TempDataDir {
                           const std::map<pid_t, std::optional<uint64_t>>& pids) {
         ASSERT_FALSE(pids.empty());
         ASSERT_TRUE(cancel_download(*registry_, "dl-e2e"));
+        // The driver answers within its grace period (then it kills the tree); a hang fails
+        // here, not at ctest's limit.
+        ASSERT_EQ(running.wait_for(testing::patience()), std::future_status::ready);
         auto result = running.get();
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
         EXPECT_EQ(progress("cancelled").size(), 1u);
         for (const auto& [pid, started] : pids) {
-            EXPECT_TRUE(wait_until_ended(pid, started, 5s)) << pid << " " << process_name(pid);
+            EXPECT_TRUE(wait_until_ended(pid, started)) << pid << " " << process_name(pid);
         }
         EXPECT_THAT(read_file(data_dir() / "logs" / "vantrel.log"),
                     ::testing::HasSubstr("[WARN] [DOWNLOAD] İndirme kullanıcı tarafından iptal "
@@ -252,16 +256,14 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
                               [&] { return execute_download(events_, r, config_, registry_); });
 
     std::set<pid_t> seen;
-    const bool ffmpeg_seen = testing::eventually(
-        [&] {
-            bool ffmpeg = false;
-            for (const auto& [pid, started] : tree()) {
-                seen.insert(pid);
-                ffmpeg = ffmpeg || process_name(pid) == "ffmpeg";
-            }
-            return ffmpeg;
-        },
-        30s);
+    const bool ffmpeg_seen = testing::eventually([&] {
+        bool ffmpeg = false;
+        for (const auto& [pid, started] : tree()) {
+            seen.insert(pid);
+            ffmpeg = ffmpeg || process_name(pid) == "ffmpeg";
+        }
+        return ffmpeg;
+    });
     ASSERT_TRUE(ffmpeg_seen) << console_text();
 
     ASSERT_TRUE(cancel_download(*registry_, "dl-e2e"));
@@ -270,7 +272,7 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
     EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
     EXPECT_EQ(progress("cancelled").size(), 1u);
     for (pid_t pid : seen) {
-        EXPECT_TRUE(testing::wait_until_gone(pid, 2s)) << pid << " " << process_name(pid);
+        EXPECT_TRUE(testing::wait_until_gone(pid)) << pid << " " << process_name(pid);
     }
 }
 
@@ -411,7 +413,8 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
         SCOPED_TRACE(stall ? "stalled" : "streaming");
         events_.clear();
         fs::remove_all(out_);
-        testing::LiveHlsServer stream(media_ / (stall ? "stalled" : "streaming"));
+        // Both cases serve the segments the first one encoded.
+        testing::LiveHlsServer stream(media_ / "live");
         ASSERT_TRUE(stream.ready());
         auto running = std::async(std::launch::async, [&] {
             return execute_download(events_, request(stream.url()), config_, registry_);
@@ -439,7 +442,7 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
                     ::testing::HasSubstr("Canlı yayın kaydı korundu [dl-e2e]: " + kept.string()));
         const std::vector<std::string> probe_args = {
             "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", kept.string()};
-        auto probe = platform::run_and_collect("ffprobe", probe_args, 60s);
+        auto probe = platform::run_and_collect("ffprobe", probe_args, testing::patience());
         ASSERT_TRUE(probe);
         EXPECT_TRUE(probe->status.success()) << probe->err << "\n" << console_text();
         EXPECT_GT(std::atof(probe->out.c_str()), 0.0) << probe->out;

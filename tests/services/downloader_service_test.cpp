@@ -419,7 +419,7 @@ while :; do sleep 0.05; done)");
         auto result = running.get();
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
-        EXPECT_TRUE(testing::wait_until_gone(child, 5s)) << "a child outlived the cancellation";
+        EXPECT_TRUE(testing::wait_until_gone(child)) << "a child outlived the cancellation";
         EXPECT_EQ(console().back(), c.last_console);
         EXPECT_EQ(progress().back(), kCancelledRow);
         std::set<std::string> left;

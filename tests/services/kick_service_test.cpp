@@ -15,6 +15,7 @@
 
 #include "commands/command.hpp"
 #include "services/kick_service.hpp"
+#include "support/eventually.hpp"
 #include "support/loopback_server.hpp"
 
 namespace vantrel {
@@ -373,7 +374,9 @@ TEST_F(KickApiTest, ACompressedAnswerIsCutOffAtItsDecodedLimit) {
     const long rss_before = peak_rss_kib();
     const auto started = std::chrono::steady_clock::now();
     const json result = discover("xqc", 15s);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+    // Within its time limit, give or take a crowded machine's scheduling (unbounded, it took
+    // 74 s and more).
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s + testing::patience(10s));
     EXPECT_LT(peak_rss_kib() - rss_before, 128 * 1024) << "KiB more at the peak";
 
     EXPECT_TRUE(result["channel"].is_null());

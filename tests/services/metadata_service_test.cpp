@@ -210,7 +210,7 @@ TEST_F(MetadataProbe, HangEndsWithTheTimeOutAndLeavesNoProcess) {
     std::ifstream in(pids);
     int count = 0;
     for (std::string pid; std::getline(in, pid); ++count) {
-        EXPECT_TRUE(testing::wait_until_gone(static_cast<pid_t>(std::stol(pid)), 5s)) << pid;
+        EXPECT_TRUE(testing::wait_until_gone(static_cast<pid_t>(std::stol(pid)))) << pid;
     }
     EXPECT_EQ(count, 2);
 }

@@ -11,6 +11,7 @@
 #include "commands/command.hpp"
 #include "context/window_settings.hpp"
 #include "state.hpp"
+#include "support/eventually.hpp"
 
 namespace vantrel::shell {
 namespace {
@@ -26,8 +27,7 @@ class RecordingReply : public BridgeReply {
     // (resolved, text) once settled.
     std::pair<bool, std::string> wait() {
         std::unique_lock lock(mutex_);
-        EXPECT_TRUE(
-            done_.wait_for(lock, std::chrono::seconds(30), [&] { return answer_.has_value(); }));
+        EXPECT_TRUE(done_.wait_for(lock, testing::patience(), [&] { return answer_.has_value(); }));
         return answer_.value_or(std::pair{false, std::string("<no answer>")});
     }
     int answers() {

@@ -271,17 +271,14 @@ TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFil
     EXPECT_TRUE(is_disabled(window, "Kayıt Sürüyor..."));
     ASSERT_TRUE(wait_for_text(window, "CANLI YAYIN KAYDI"));
     // Some seconds of the stream are on disk before it is stopped.
-    ASSERT_TRUE(eventually(
-        [&] {
-            for (const auto& file : downloaded()) {
-                if (fs::file_size(file) > 100 * 1024) {
-                    return true;
-                }
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& file : downloaded()) {
+            if (fs::file_size(file) > 100 * 1024) {
+                return true;
             }
-            return false;
-        },
-        90s))
-        << page_text(window);
+        }
+        return false;
+    })) << page_text(window);
     screenshot("kick-live-recording");
     // The drawer's stop button: "Kaydı Durdur" while the core reports the live status,
     // "İptal Et" while yt-dlp reports the stream's fragments as a download.
@@ -291,7 +288,7 @@ TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFil
     ASSERT_TRUE(click_in(window, "[data-drawer-progress]", "Kaydı Durdur") ||
                 click_in(window, "[data-drawer-progress]", "İptal Et"))
         << seen(window);
-    ASSERT_TRUE(wait_for_toast(window, "Canlı yayın kaydı durduruldu", 60s)) << page_text(window);
+    ASSERT_TRUE(wait_for_toast(window, "Canlı yayın kaydı durduruldu")) << page_text(window);
     ASSERT_TRUE(wait_for_text(window, "Canlı Yayını Kaydet (MP4)"));
     for (const std::string& toast : toasts_seen(window)) {
         EXPECT_EQ(toast.find("Yayın kaydı başlatılamadı"), std::string::npos) << toast;
@@ -299,7 +296,7 @@ TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFil
     }
 
     // No process of the recording is left, and what it recorded is kept and playable.
-    EXPECT_TRUE(eventually([&] { return processes_mentioning(port).empty(); }, 20s));
+    EXPECT_TRUE(eventually([&] { return processes_mentioning(port).empty(); }));
     const auto files = downloaded();
     ASSERT_FALSE(files.empty());
     bool playable = false;
@@ -362,13 +359,10 @@ TEST_F(KickHistoryWindowTest, ARecordingStaysBusyInALaterViewOfTheTab) {
 
     // Stopped from the drawer once some seconds are on disk, the recording frees the button,
     // and its file is whole.
-    ASSERT_TRUE(eventually(
-        [&] {
-            const auto files = downloaded();
-            return files.size() == 1 && fs::file_size(files[0]) > 100 * 1024;
-        },
-        90s))
-        << page_text(window);
+    ASSERT_TRUE(eventually([&] {
+        const auto files = downloaded();
+        return files.size() == 1 && fs::file_size(files[0]) > 100 * 1024;
+    })) << page_text(window);
     if (count(window, "[data-drawer-progress]") == 0) {
         ASSERT_TRUE(click_in(window, "[data-drawer]", "Canlı Görev & Konsol"));
     }

@@ -164,13 +164,13 @@ std::vector<std::string> dialog_titles() {
 }
 
 bool press_in_dialog(const std::string& name) {
-    return wait_exit(spawn({VANTREL_DIALOG_PROBE, "key", name}), 20s) == 0;
+    return wait_exit(spawn({VANTREL_DIALOG_PROBE, "key", name}), patience(20s)) == 0;
 }
 
 void PageTest::screenshot(const std::string& name) {
     std::filesystem::create_directories(VANTREL_SCREENSHOT_DIR);
     const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/" + name + ".png";
-    (void)wait_exit(spawn({VANTREL_SCREENSHOT, shot}), 20s);
+    (void)wait_exit(spawn({VANTREL_SCREENSHOT, shot}));
 }
 
 }  // namespace vantrel::testing

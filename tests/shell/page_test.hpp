@@ -48,11 +48,11 @@ class PageTest : public TempDataDir {
     // The page's visible text, and waiting (up to `timeout`) for a text to be in it.
     static std::string page_text(WindowDriver& window);
     static bool wait_for_text(WindowDriver& window, const std::string& text,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                              std::chrono::milliseconds timeout = patience());
     // The texts of the toasts shown now, oldest first; waiting for one that contains `text`.
     static std::vector<std::string> toasts(WindowDriver& window);
     static bool wait_for_toast(WindowDriver& window, const std::string& text,
-                               std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                               std::chrono::milliseconds timeout = patience());
     // Every toast text seen since the page started, oldest first (a toast lasts 4.5 s, so a
     // test that waits long may miss it on screen).
     static std::vector<std::string> toasts_seen(WindowDriver& window);

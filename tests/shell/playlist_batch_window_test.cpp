@@ -74,8 +74,7 @@ TEST_F(PlaylistBatchTest, BatchOfTwoWhereOneAddressFailsEndsWithAWarning) {
     ASSERT_TRUE(wait_for_text(window, "Motor Hazır"));
 
     queue_and_start(window, server.url("klip.mp4") + "\n" + server.url("yok.mp4") + "\n", 2);
-    ASSERT_TRUE(
-        wait_for_toast(window, "Toplu indirme kuyruğu tamamlandı, 1 bağlantı indirilemedi", 120s))
+    ASSERT_TRUE(wait_for_toast(window, "Toplu indirme kuyruğu tamamlandı, 1 bağlantı indirilemedi"))
         << json(toasts_seen(window)).dump();
     EXPECT_EQ(row_statuses(window), json::array({"completed", "error"}));
     const std::string text = page_text(window);
@@ -104,14 +103,12 @@ TEST_F(PlaylistBatchTest, StoppingMidItemLeavesNoProcessAndPutsTheItemBack) {
     queue_and_start(window, address + "\n" + server.url("ikinci.mp4"), 2);
     // Stop once yt-dlp is fetching: its progress has reached the drawer.
     ASSERT_TRUE(wait_for_text(window, "Kuyruğu Durdur (0/2)"));
-    ASSERT_TRUE(eventually(
-        [&] {
-            return window.execute(R"(
+    ASSERT_TRUE(eventually([&] {
+        return window.execute(R"(
               const badge = [...document.querySelectorAll('[data-drawer] span')].find(
                 (s) => s.innerText.startsWith('İndiriliyor: %'));
               return !!badge && badge.innerText !== 'İndiriliyor: %0.0';)") == true;
-        },
-        60s));
+    }));
     std::set<pid_t> tree;
     for (pid_t pid : processes_mentioning(address)) {
         tree.insert(pid);
@@ -120,15 +117,12 @@ TEST_F(PlaylistBatchTest, StoppingMidItemLeavesNoProcessAndPutsTheItemBack) {
 
     ASSERT_TRUE(click(window, "Kuyruğu Durdur (0/2)"));
     ASSERT_TRUE(wait_for_toast(window, "Toplu indirme durduruldu"));
-    ASSERT_TRUE(eventually(
-        [&] {
-            return row_statuses(window) == json::array({"pending", "pending"});
-        },
-        60s))
-        << row_statuses(window).dump();
+    ASSERT_TRUE(eventually([&] {
+        return row_statuses(window) == json::array({"pending", "pending"});
+    })) << row_statuses(window).dump();
     EXPECT_TRUE(eventually([&] { return !is_disabled(window, "Kuyruğu Başlat"); }));
     for (pid_t pid : tree) {
-        EXPECT_TRUE(wait_until_gone(pid, 10s)) << pid << " " << process_name(pid);
+        EXPECT_TRUE(wait_until_gone(pid)) << pid << " " << process_name(pid);
     }
     EXPECT_EQ(processes_mentioning(address), std::vector<pid_t>{});
     // The second item was never started, and no completion toast came.
@@ -162,7 +156,7 @@ TEST_F(PlaylistBatchTest, PlaylistRangeDownloadsOnlyItsEntries) {
     set_field(window, "input[placeholder='Tümü']", "3");
     ASSERT_TRUE(click(window, "Tüm Listeyi İndir"));
     ASSERT_TRUE(wait_for_text(window, "Listeyi İşleme Alınıyor..."));
-    ASSERT_TRUE(wait_for_toast(window, "Oynatma listesi indirme işlemi tamamlandı", 120s))
+    ASSERT_TRUE(wait_for_toast(window, "Oynatma listesi indirme işlemi tamamlandı"))
         << json(toasts_seen(window)).dump();
     EXPECT_EQ(files_in(downloads()),
               (std::vector<std::string>{"Yerel liste (2).mp4", "Yerel liste (3).mp4"}));

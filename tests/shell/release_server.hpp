@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include "support/eventually.hpp"
 #include "support/loopback_server.hpp"
 #include "support/release_signing.hpp"
 
@@ -81,7 +82,7 @@ class ReleaseServer {
                                          return sink.write(body.data(), half);
                                      }
                                      std::unique_lock lock(mutex_);
-                                     (void)resume_.wait_for(lock, std::chrono::seconds(60),
+                                     (void)resume_.wait_for(lock, patience(),
                                                             [this] { return resumed_; });
                                      return sink.write(body.data() + offset, body.size() - offset);
                                  });

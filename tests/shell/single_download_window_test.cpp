@@ -93,8 +93,8 @@ TEST_F(SingleDownloadWindowTest, PastedVideoIsFetchedDownloadedAndMerged) {
     screenshot("single-details-1040x720");
 
     ASSERT_TRUE(click(window, "İndirmeyi Başlat"));
-    EXPECT_TRUE(wait_for_text(window, "İndirme Başlatılıyor...", 10s));
-    ASSERT_TRUE(wait_for_toast(window, "İndirme tamamlandı!", 120s))
+    EXPECT_TRUE(wait_for_text(window, "İndirme Başlatılıyor..."));
+    ASSERT_TRUE(wait_for_toast(window, "İndirme tamamlandı!"))
         << json(toasts_seen(window)).dump() << "\n"
         << page_text(window);
 
@@ -183,8 +183,7 @@ TEST_F(SingleDownloadWindowTest, AudioIsExtractedToMp3) {
     screenshot("single-audio-1040x720");
     choose(window, "Bit Hızı (Kalite)", "192k");
     ASSERT_TRUE(click(window, "İndirmeyi Başlat"));
-    ASSERT_TRUE(wait_for_toast(window, "İndirme tamamlandı!", 120s))
-        << json(toasts_seen(window)).dump();
+    ASSERT_TRUE(wait_for_toast(window, "İndirme tamamlandı!")) << json(toasts_seen(window)).dump();
 
     EXPECT_TRUE(fs::exists(downloads() / "song.mp3"));
     EXPECT_FALSE(fs::exists(downloads() / "song.mp4"));
@@ -205,17 +204,16 @@ TEST_F(SingleDownloadWindowTest, CancelFromTheDrawerIsToldOnceByTheDrawerAndOnce
     ASSERT_TRUE(click(window, "İndirmeyi Başlat"));
     // yt-dlp runs and reports: the cancel reaches a registered download.
     ASSERT_TRUE(eventually([&] { return !processes_with(server.url("long.mp4")).empty(); }));
-    ASSERT_TRUE(
-        eventually([&] { return drawer_state(window).find("Hız: ") != std::string::npos; }, 60s))
+    ASSERT_TRUE(eventually([&] { return drawer_state(window).find("Hız: ") != std::string::npos; }))
         << drawer_state(window);
     ASSERT_TRUE(click(window, "İptal Et"));
 
-    ASSERT_TRUE(eventually(
-        [&] { return count_seen(toasts_seen(window), "İndirme iptal edildi") == 2; }, 60s))
-        << json(toasts_seen(window)).dump();
+    ASSERT_TRUE(eventually([&] {
+        return count_seen(toasts_seen(window), "İndirme iptal edildi") == 2;
+    })) << json(toasts_seen(window)).dump();
     EXPECT_EQ(count_seen(toasts_seen(window), "İndirme hatası"), 0);
     EXPECT_FALSE(is_disabled(window, "İndirmeyi Başlat"));
-    EXPECT_TRUE(eventually([&] { return processes_with(server.url("long.mp4")).empty(); }, 10s));
+    EXPECT_TRUE(eventually([&] { return processes_with(server.url("long.mp4")).empty(); }));
     EXPECT_FALSE(fs::exists(downloads() / "long.mp4"));
 }
 

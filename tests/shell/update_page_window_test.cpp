@@ -135,13 +135,11 @@ TEST_F(UpdatePageWindowTest, TheAnnouncedUpdateInstallsFromTheDialogAndStartsThe
     std::snprintf(sizes, sizeof sizes, "%.1f MB / %.1f MB (%%50)",
                   static_cast<double>(release_->bytes().size() / 2) / 1048576,
                   static_cast<double>(release_->bytes().size()) / 1048576);
-    ASSERT_TRUE(eventually(
-        [&] {
-            const json seen = window.execute("return window.__sizesSeen;");
-            return !seen.empty() && seen.back() == sizes;
-        },
-        60s))
-        << sizes << " in " << window.execute("return window.__sizesSeen;").dump();
+    ASSERT_TRUE(eventually([&] {
+        const json seen = window.execute("return window.__sizesSeen;");
+        return !seen.empty() && seen.back() == sizes;
+    })) << sizes
+        << " in " << window.execute("return window.__sizesSeen;").dump();
     EXPECT_TRUE(is_disabled(window, "Yükleniyor..."));
     EXPECT_EQ(page_text(window).find("Daha Sonra"), std::string::npos);
     // Installing, it cannot be closed: Escape does nothing, and the focus stays inside.
@@ -154,16 +152,16 @@ TEST_F(UpdatePageWindowTest, TheAnnouncedUpdateInstallsFromTheDialogAndStartsThe
 
     // The program replaces itself and starts again as the new version; the download's
     // processes are gone.
-    EXPECT_TRUE(eventually([&] { return log_count("Vantrel v3.7.0 başlatıldı") == 1; }, 60s))
+    EXPECT_TRUE(eventually([&] { return log_count("Vantrel v3.7.0 başlatıldı") == 1; }))
         << read_file(data_dir() / "logs" / "vantrel.log");
     EXPECT_EQ(read_file(program_), release_->bytes());
-    EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }, 10s));
+    EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }));
     if (process_running(child)) {
         kill(child, SIGKILL);
     }
     const int program = std::stoi(read_file(root() / "exit-status.pid"));
     kill(program, SIGTERM);
-    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(window.exit_status(), 0);
 }
 
 TEST_F(UpdatePageWindowTest, ATamperedReleaseShowsTheErrorAndLeavesTheProgramRunning) {

@@ -101,21 +101,21 @@ TEST_F(UpdateWindowTest, InstallsTheSignedReleaseEndsDownloadsAndStartsTheNewVer
 
     // Restart: the exit sweep ends the download's processes, then the new file starts.
     window.post({{"kind", "shell"}, {"op", "process.restart"}, {"args", json::object()}});
-    EXPECT_TRUE(eventually([&] { return log_count("Vantrel v3.7.0 başlatıldı") == 1; }, 30s))
+    EXPECT_TRUE(eventually([&] { return log_count("Vantrel v3.7.0 başlatıldı") == 1; }))
         << read_file(data_dir() / "logs" / "vantrel.log");
     EXPECT_EQ(log_count("Vantrel v3.6.0 başlatıldı"), 1);
     EXPECT_EQ(log_count("Vantrel kapatılıyor, süreçler temizlendi"), 2);
-    EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }, 10s));
+    EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }));
     if (process_running(child)) {
         kill(child, SIGKILL);
     }
 
     // The new version owns the application: a further start hands over to it.
-    EXPECT_EQ(wait_exit(spawn({program_.string()}, release_->environment()), 20s), 0);
+    EXPECT_EQ(wait_exit(spawn({program_.string()}, release_->environment())), 0);
     EXPECT_EQ(log_count("Vantrel v3.7.0 başlatıldı"), 2);
     const int program = std::stoi(read_file(root() / "exit-status.pid"));
     kill(program, SIGTERM);
-    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(window.exit_status(), 0);
 }
 
 TEST_F(UpdateWindowTest, ATamperedReleaseLeavesTheProgramRunningAsItWas) {
@@ -169,13 +169,13 @@ TEST_F(UpdateWindowTest, UpdateDownloadsLeftUnfinishedAreRemovedAtStartAndAtTheE
         return files.size() == 1 && fs::file_size(files[0]) >= half;
     }));
     // A second start hands over and leaves the running instance's download alone.
-    EXPECT_EQ(wait_exit(spawn({program_.string()}, release_->environment()), 20s), 0);
+    EXPECT_EQ(wait_exit(spawn({program_.string()}, release_->environment()), patience(20s)), 0);
     EXPECT_EQ(staged().size(), 1u);
 
     // Ended during the download: nothing of it stays, and the program is as it was.
     const int program = std::stoi(read_file(root() / "exit-status.pid"));
     kill(program, SIGTERM);
-    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(window.exit_status(patience(20s)), 0);
     EXPECT_TRUE(staged().empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     EXPECT_EQ(read_file(program_), before);

@@ -115,20 +115,23 @@ WindowDriver::WindowDriver(const std::filesystem::path& run_dir,
                            const std::map<std::string, std::string>& env,
                            const std::filesystem::path& program)
     : status_file_(run_dir / "exit-status") {
-    const int port = free_port();
-    driver_ = spawn({"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(port)}, env,
+    port_ = free_port();
+    driver_ = spawn({"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(port_)}, env,
                     run_dir / "webdriver.log");
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
     client_->set_connection_timeout(std::chrono::seconds(5));
-    client_->set_read_timeout(std::chrono::seconds(60));
-    if (!eventually([&] { return static_cast<bool>(client_->Get("/status")); },
-                    std::chrono::seconds(20))) {
+    // A request may start the program or wait for a bridge call: as long as any other wait.
+    client_->set_read_timeout(patience());
+    if (!eventually([&] { return static_cast<bool>(client_->Get("/status")); })) {
         throw std::runtime_error("the web driver did not start");
     }
+    // An asynchronous script (a bridge call) may take as long as any other wait, not the
+    // driver's default of 30 s.
     const nlohmann::json caps = {
         {"capabilities",
          {{"alwaysMatch",
-           {{"webkitgtk:browserOptions",
+           {{"timeouts", {{"script", patience().count()}}},
+            {"webkitgtk:browserOptions",
              {{"binary", VANTREL_RECORD_EXIT},
               {"args",
                {status_file_.string(),
@@ -162,9 +165,11 @@ nlohmann::json WindowDriver::request(const std::string& method, const std::strin
                                      const nlohmann::json& body) {
     const std::string full =
         session_.empty() || path == "/session" ? path : "/session/" + session_ + path;
-    const auto result = method == "GET" ? client_->Get(full)
-                                        : client_->Post(full, body.is_null() ? "{}" : body.dump(),
-                                                        "application/json");
+    const auto result =
+        method == "GET" ? client_->Get(full)
+        : method == "DELETE"
+            ? client_->Delete(full)
+            : client_->Post(full, body.is_null() ? "{}" : body.dump(), "application/json");
     if (!result) {
         throw std::runtime_error("web driver request failed: " + full);
     }
@@ -253,6 +258,27 @@ void WindowDriver::pointer(const nlohmann::json& steps) {
 void WindowDriver::keys(const nlohmann::json& steps) {
     request("POST", "/actions",
             {{"actions", {{{"type", "key"}, {"id", "keyboard"}, {"actions", steps}}}}});
+}
+
+std::string WindowDriver::screenshot() {
+    httplib::Client own("127.0.0.1", port_);
+    own.set_read_timeout(patience());
+    const auto result = own.Get("/session/" + session_ + "/screenshot");
+    if (!result || result->status != 200) {
+        return {};
+    }
+    const auto answer = nlohmann::json::parse(result->body, nullptr, false);
+    return !answer.is_discarded() && answer.contains("value") && answer["value"].is_string()
+               ? answer["value"].get<std::string>()
+               : std::string();
+}
+
+void WindowDriver::close_window() {
+    try {
+        (void)request("DELETE", "/window");
+    } catch (const std::exception&) {
+        // The program may end before the driver has answered.
+    }
 }
 
 nlohmann::json WindowDriver::window_rect() {

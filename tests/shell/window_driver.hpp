@@ -26,7 +26,7 @@ pid_t spawn(const std::vector<std::string>& argv,
             const std::filesystem::path& stderr_file = {});
 // The exit code, or empty when the process is still running after `timeout` (or died by a
 // signal).
-std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout);
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout = patience());
 
 // The bridge message that starts download `id` of a stand-in address (whatever yt-dlp the data
 // folder's bin holds answers it) into `folder`.
@@ -73,11 +73,19 @@ class WindowDriver {
     // Answers the open dialog as its OK (`accept`) or Cancel button would.
     void answer_dialog(bool accept);
 
+    // The view's picture as the driver's screenshot (Base64 PNG), asked on a connection of its
+    // own so it can be pending beside other requests; empty when the driver gave none (the
+    // window may be gone by then).
+    std::string screenshot();
+    // Closes the window through the driver, as a person closing it would, without waiting for
+    // an answer the ending program may never give.
+    void close_window();
+
     nlohmann::json window_rect();
     nlohmann::json set_window_rect(int width, int height);
 
     // The program's exit status once it has ended.
-    std::optional<int> exit_status(std::chrono::milliseconds timeout);
+    std::optional<int> exit_status(std::chrono::milliseconds timeout = patience());
 
   private:
     nlohmann::json request(const std::string& method, const std::string& path,
@@ -85,6 +93,7 @@ class WindowDriver {
 
     std::filesystem::path status_file_;
     pid_t driver_ = -1;
+    int port_ = 0;
     std::unique_ptr<httplib::Client> client_;
     std::string session_;
 };

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -115,26 +118,25 @@ TEST_F(WindowTest, OpensCentredWithThePageAndAnswersThroughIt) {
     // For a person to look at: the frame after the tool check, then with the task drawer
     // open (fed through the page's own event entry point).
     std::filesystem::create_directories(VANTREL_SCREENSHOT_DIR);
-    (void)eventually(
-        [&] {
-            return window.execute("return document.body.innerText.includes('Motor Hazır');") ==
-                   true;
-        },
-        10s);
+    (void)eventually([&] {
+        return window.execute("return document.body.innerText.includes('Motor Hazır');") == true;
+    });
     const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/main-window.png";
-    ASSERT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot}), 20s), 0);
+    ASSERT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot})), 0);
     EXPECT_GT(std::filesystem::file_size(shot), 10'000u);
-    const json drawn = window.execute_async(R"(const done = arguments[0];
-      window.__vantrel_events([
+    (void)window.execute(R"(window.__vantrel_events([
         {event: 'download-progress', payload: {id: 'dl-1', percent: 42.5, speed: '2.1MiB/s',
           downloaded_bytes: '42MiB', total_bytes: '99MiB', eta: '00:27', status: 'downloading',
           message: 'Örnek video indiriliyor'}},
         {event: 'download-log', payload: {id: 'dl-1', level: 'accent', text: 'yt-dlp başlatıldı'}},
         {event: 'download-log', payload: {id: 'dl-1', level: 'info', text: '[download]  42.5%'}}]);
-      setTimeout(() => done(document.body.innerText.includes('Canlı Görev & Konsol')), 500);)");
-    EXPECT_EQ(drawn, true);
+      return null;)");
+    EXPECT_TRUE(eventually([&] {
+        return window.execute("return document.body.innerText.includes('Canlı Görev & Konsol');") ==
+               true;
+    }));
     const std::string drawer = std::string(VANTREL_SCREENSHOT_DIR) + "/main-window-drawer.png";
-    ASSERT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, drawer}), 20s), 0);
+    ASSERT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, drawer})), 0);
 
     // Smaller than the minimum is not possible; maximising and restoring work.
     const json small = window.set_window_rect(400, 300);
@@ -204,7 +206,7 @@ exec sleep 600
                 "const d = document.querySelector('[data-drawer]'); return d ? d.innerText : '';")
             .get<std::string>();
     };
-    EXPECT_TRUE(eventually([&] { return console() == json(expected); }, 120s))
+    EXPECT_TRUE(eventually([&] { return console() == json(expected); }))
         << console().dump().substr(0, 2000);
     const std::string shown = drawer();
     EXPECT_NE(shown.find("İndiriliyor: %77.7"), std::string::npos) << shown;
@@ -226,7 +228,7 @@ TEST_F(WindowTest, StartsDarkAndGivesTheWindowManagerEveryIconSize) {
     const pid_t probe = spawn({"/bin/sh", "-c",
                                std::string("exec \"") + VANTREL_PAINT_PROBE + "\" \"" +
                                    VANTREL_PROGRAM + "\" > \"" + out.string() + "\""});
-    ASSERT_EQ(wait_exit(probe, 60s), 0) << read_file(out);
+    ASSERT_EQ(wait_exit(probe), 0) << read_file(out);
     std::istringstream fields(read_file(out));
     std::string name;
     std::string paint_ms;
@@ -245,7 +247,7 @@ TEST_F(WindowTest, StartsDarkAndGivesTheWindowManagerEveryIconSize) {
                "for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do"
                " xprop -id $w _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)'; done > \"" +
                    icons.string() + "\""});
-    EXPECT_EQ(wait_exit(xprop, 60s), 0);
+    EXPECT_EQ(wait_exit(xprop), 0);
     const std::string sizes = read_file(icons);
     for (int size : {16, 32, 48, 128}) {
         const std::string want = "Icon (" + std::to_string(size) + " x " + std::to_string(size);
@@ -279,7 +281,7 @@ TEST_F(WindowTest, AtTheMinimumWidthEveryTabLabelShowsWhole) {
         {"fits", true},
         {"labels",
          {"Tekli İndir", "Oynatma Listesi", "Toplu İndir", "Kick Studio", "Geçmiş", "Ayarlar"}}};
-    EXPECT_TRUE(eventually([&] { return labels() == expected; }, 10s)) << labels().dump();
+    EXPECT_TRUE(eventually([&] { return labels() == expected; })) << labels().dump();
     // The engine text shows too, once the tool check has answered.
     EXPECT_TRUE(eventually([&] {
         return window.execute(
@@ -288,7 +290,7 @@ TEST_F(WindowTest, AtTheMinimumWidthEveryTabLabelShowsWhole) {
     }));
     std::filesystem::create_directories(VANTREL_SCREENSHOT_DIR);
     const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/main-window-900.png";
-    EXPECT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot}), 20s), 0);
+    EXPECT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot})), 0);
 }
 
 TEST_F(WindowTest, UnloadableSettingsStartWithTheDefaultsInMemory) {
@@ -327,7 +329,14 @@ TEST_F(WindowTest, StaysOnItsOwnOriginAndOpensNoWindows) {
         "const frame = document.createElement('iframe'); frame.src = arguments[0];"
         "document.body.appendChild(frame);",
         {foreign});
-    std::this_thread::sleep_for(1500ms);
+    // A frame of the page's own origin, asked for after the foreign ones: once it has loaded,
+    // the shell has decided on every navigation before it.
+    EXPECT_EQ(window.execute_async(R"(const done = arguments[0];
+      const frame = document.createElement('iframe');
+      frame.onload = () => done('loaded');
+      frame.src = 'vantrel://localhost/logo-56.png';
+      document.body.appendChild(frame);)"),
+              "loaded");
     EXPECT_EQ(hits.load(), 0);
     EXPECT_EQ(window.execute("return location.href;"), "vantrel://localhost/index.html");
     EXPECT_EQ(window.invoke("no_such_command"), refused("Command no_such_command not found"));
@@ -415,12 +424,13 @@ TEST_F(WindowTest, SecondStartBringsTheFirstForwardAndLeaves) {
 
     const auto started = Clock::now();
     const pid_t second = spawn({VANTREL_PROGRAM});
-    const auto code = wait_exit(second, 20s);
+    const auto code = wait_exit(second);
     if (!code) {
         kill(second, SIGKILL);
     }
     EXPECT_EQ(code, 0);
-    EXPECT_LT(Clock::now() - started, 10s);
+    // Handed over at once, not after the bus's call time-out (25 s).
+    EXPECT_LT(Clock::now() - started, patience(std::chrono::seconds(10)));
     EXPECT_TRUE(eventually([&] { return visibility(window) == "visible focused"; }))
         << visibility(window);
     EXPECT_EQ(count_lines(kStartLine), 2);
@@ -449,7 +459,7 @@ TEST_F(WindowTest, WithoutASessionBusALocalGuardHandsOver) {
     EXPECT_EQ(window.invoke("no_such_command"), refused("Command no_such_command not found"));
 
     const pid_t second = spawn({VANTREL_PROGRAM}, no_bus);
-    const auto code = wait_exit(second, 20s);
+    const auto code = wait_exit(second);
     if (!code) {
         kill(second, SIGKILL);
     }
@@ -464,7 +474,7 @@ TEST_F(WindowTest, QuittingSweepsTwiceAndExitsWithZero) {
     WindowDriver window(run_dir());
     window.wait_for_page();
     window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
-    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(window.exit_status(), 0);
     EXPECT_EQ(count_lines(kShutdownLine), 2);
     const std::string log = log_text();
     EXPECT_LT(log.find(kStartLine), log.find(kShutdownLine));
@@ -481,17 +491,78 @@ TEST_F(WindowTest, QuittingDuringADownloadEndsItsProcessTree) {
     ASSERT_GT(child, 0);
 
     window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
-    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(window.exit_status(), 0);
     EXPECT_EQ(count_lines(kShutdownLine), 2);
     // Ended: no such process, or one that has died and waits to be reaped by whoever adopted it.
     const auto gone = [](int pid) { return !process_running(pid); };
-    EXPECT_TRUE(eventually([&] { return gone(tool) && gone(child); }, 10s))
+    EXPECT_TRUE(eventually([&] { return gone(tool) && gone(child); }))
         << read_file("/proc/" + std::to_string(tool) + "/stat") << " / "
         << read_file("/proc/" + std::to_string(child) + "/stat") << "\n"
         << log_text();
     if (!gone(child)) {
         kill(child, SIGKILL);
     }
+}
+
+// Closing the window while the driver waits for screenshots, the page waits for answers to its
+// calls and a download's output streams in ends the program with 0, never by a signal. Closed
+// in turns by the driver and by the page, a few times, since the race is narrow.
+TEST_F(WindowTest, ClosingWithWorkInFlightExitsWithZero) {
+    // Probes never answer (their pids are noted, as the exit sweep leaves them be); downloads
+    // print progress rows without end.
+    const auto probes = root() / "probes";
+    fake_tool("yt-dlp", R"(#!/bin/sh
+case "$*" in
+  *--version*) echo 2099.01.01; exit 0;;
+  *--dump-single-json*) echo $$ >>")" +
+                            probes.string() +
+                            R"("; exec sleep 600;;
+esac
+i=0
+while :; do i=$((i + 1)); echo "[download]  $((i % 100)).0% of 10.00MiB at 1.00MiB/s ETA 00:09"; done
+)");
+    // However the test ends, the probes it left waiting end with it.
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)>
+        end_probes(&probes, [](const std::filesystem::path* file) {
+            std::ifstream pids(*file);
+            for (pid_t pid = 0; pids >> pid;) {
+                kill(pid, SIGKILL);
+            }
+        });
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const auto dir = run_dir() / ("round-" + std::to_string(round));
+        std::filesystem::create_directories(dir);
+        WindowDriver window(dir);
+        window.wait_for_page();
+        window.post(start_download_message("dl-" + std::to_string(round), root() / "out"));
+        ASSERT_TRUE(eventually([&] { return count_lines("İndirme başlatıldı") == round + 1; }));
+        // Calls the page waits on: a probe that never answers, and quick ones.
+        for (int i = 0; i < 4; ++i) {
+            window.post({{"kind", "invoke"},
+                         {"cmd", "fetch_metadata"},
+                         {"args", {{"url", "https://127.0.0.1:9/v" + std::to_string(i)}}}});
+            window.post({{"kind", "invoke"}, {"cmd", "get_history"}, {"args", json::object()}});
+        }
+        // Screenshots asked one after another on three connections, until the window is gone.
+        std::atomic<int> shots = 0;
+        std::vector<std::jthread> shooters;
+        for (int i = 0; i < 3; ++i) {
+            shooters.emplace_back([&](std::stop_token stop) {
+                while (!stop.stop_requested() && !window.screenshot().empty()) {
+                    ++shots;
+                }
+            });
+        }
+        ASSERT_TRUE(eventually([&] { return shots >= 3; }));
+        if (round % 2 == 0) {
+            window.close_window();
+        } else {
+            window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
+        }
+        EXPECT_EQ(window.exit_status(), 0) << log_text();
+    }
+    EXPECT_EQ(count_lines(kShutdownLine), 8);
 }
 
 TEST_F(WindowTest, RestartSweepsAndStartsAgainInTheSameProcess) {
@@ -503,39 +574,45 @@ TEST_F(WindowTest, RestartSweepsAndStartsAgainInTheSameProcess) {
     EXPECT_EQ(count_lines(kShutdownLine), 2);
     // The new instance owns the application: a further start hands over to it.
     const pid_t third = spawn({VANTREL_PROGRAM});
-    EXPECT_EQ(wait_exit(third, 20s), 0);
+    EXPECT_EQ(wait_exit(third), 0);
     EXPECT_EQ(count_lines(kStartLine), 3);
     const int program = std::stoi(read_file(run_dir() / "exit-status.pid"));
     kill(program, SIGTERM);
-    EXPECT_EQ(window.exit_status(20s), 0);
+    EXPECT_EQ(window.exit_status(), 0);
     EXPECT_EQ(count_lines(kShutdownLine), 4);
 }
 
 TEST_F(WindowTest, ACrashedPageIsStartedAfresh) {
+    const auto runs = root() / "tool-runs";
+    fake_tool("yt-dlp", "#!/bin/sh\necho run >>'" + runs.string() + "'\necho 2023.03.04\n");
+    const auto count_runs = [&] { return std::ranges::count(read_file(runs), '\n'); };
     WindowDriver window(run_dir());
     window.wait_for_page();
+    ASSERT_TRUE(eventually([&] { return count_runs() > 0; }));
+    const auto runs_before = count_runs();
     std::string program = read_file(run_dir() / "exit-status.pid");
     program.erase(program.find_last_not_of("\n") + 1);
     const int crashed = page_process_of(program);
     ASSERT_GT(crashed, 0);
     kill(crashed, SIGKILL);
-    // The driver's session ends with the page; the program loads the page in a new process.
+    // The driver's session ends with the page; the program loads the page in a new process,
+    // and the new page checks the tools again, as a page does when it starts.
     EXPECT_TRUE(eventually([&] {
         const int now = page_process_of(program);
         return now != 0 && now != crashed;
     }));
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(eventually([&] { return count_runs() > runs_before; })) << count_runs();
     EXPECT_FALSE(window.exit_status(0ms)) << "the program keeps running";
     const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/after-page-crash.png";
     std::filesystem::create_directories(VANTREL_SCREENSHOT_DIR);
-    EXPECT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot}), 20s), 0);
+    EXPECT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot})), 0);
 }
 
 TEST_F(WindowTest, WithoutADisplayStartFailsWithCode101) {
     const auto errors = root() / "stderr.txt";
     const pid_t program =
         spawn({VANTREL_PROGRAM}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, errors);
-    EXPECT_EQ(wait_exit(program, 20s), 101);
+    EXPECT_EQ(wait_exit(program), 101);
     EXPECT_NE(read_file(errors).find("Uygulama başlatılamadı: "), std::string::npos)
         << read_file(errors);
     // Settings and the start line come before the shell.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/eventually.hpp"
+
 namespace vantrel::testing {
 
 // Fake `xdg-open` and `gdbus` placed first on PATH: each call records its arguments, then waits
@@ -23,7 +25,7 @@ class FakeDesktop {
     // the code under test); gives the calls seen when the wait ends.
     std::vector<std::vector<std::string>> wait_for_calls(
         const std::string& program, size_t count,
-        std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+        std::chrono::milliseconds limit = patience()) const;
 
   private:
     std::filesystem::path folder_;

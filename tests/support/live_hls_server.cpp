@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/child_process.hpp"
+#include "support/eventually.hpp"
 
 namespace vantrel::testing {
 
@@ -54,7 +55,7 @@ bool make_segments(const fs::path& folder, int seconds, LiveHlsServer::Rate rate
     }
     args.insert(args.end(), {"-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
                              "-hls_segment_filename", "seg%03d.ts", "all.m3u8"});
-    auto run = platform::run_and_collect("sh", args, std::chrono::seconds(120));
+    auto run = platform::run_and_collect("sh", args, patience());
     if (!run || run->timed_out || !run->status.success()) {
         std::cerr << "ffmpeg failed: " << (run ? run->err : run.error().message()) << "\n";
         return false;
@@ -73,7 +74,9 @@ std::string read_all(const fs::path& file) {
 
 LiveHlsServer::LiveHlsServer(fs::path folder, int seconds, Rate rate) : folder_(std::move(folder)) {
     fs::create_directories(folder_);
-    if (!make_segments(folder_, seconds, rate)) {
+    // ffmpeg ends the list of a finished encoding with its end tag: then every segment is there.
+    const bool made = read_all(folder_ / "all.m3u8").find("#EXT-X-ENDLIST") != std::string::npos;
+    if (!made && !make_segments(folder_, seconds, rate)) {
         return;
     }
     std::ifstream list(folder_ / "all.m3u8");

@@ -24,7 +24,9 @@ class LiveHlsServer {
     // in ffmpeg's output buffer (32 KiB) and reach the disk only if ffmpeg writes them through.
     enum class Rate { High, Low };
 
-    // Makes `seconds` segments with the real ffmpeg in `folder`; check ready() before use.
+    // Makes `seconds` segments of `rate` with the real ffmpeg in `folder`, or serves again those
+    // an earlier server made there (encoding them is most of a short test's cost on a busy
+    // machine); check ready() before use.
     LiveHlsServer(std::filesystem::path folder, int seconds = 90, Rate rate = Rate::High);
     ~LiveHlsServer();
     LiveHlsServer(const LiveHlsServer&) = delete;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/eventually.hpp"
+
 namespace vantrel::testing {
 
 // Whether `pid` still runs: it exists and is not a zombie (a zombie still answers kill(), so
@@ -23,7 +25,7 @@ std::string process_name(pid_t pid);
 
 // Waits until `pid` no longer runs; false when it still does after `limit`. A kill lands
 // asynchronously, so tests give the process this moment to be gone.
-bool wait_until_gone(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(5));
+bool wait_until_gone(pid_t pid, std::chrono::milliseconds limit = patience());
 
 // The running processes, other than this one, whose command line contains `needle` (such as
 // the served address of a download), to show that nothing of a download is left.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "events.hpp"
+#include "support/eventually.hpp"
 
 namespace vantrel::testing {
 
@@ -34,7 +35,7 @@ class RecordingEmitter : public EventEmitter {
     // call this emitter.
     template <class Predicate>
     bool wait_for(std::string_view name, Predicate&& matches,
-                  std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+                  std::chrono::milliseconds limit = patience()) {
         std::unique_lock lock(mutex_);
         return recorded_.wait_for(lock, limit, [&] {
             return std::ranges::any_of(events_, [&](const Event& e) {

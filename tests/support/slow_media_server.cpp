@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/child_process.hpp"
+#include "support/eventually.hpp"
 
 namespace vantrel::testing {
 
@@ -37,7 +38,7 @@ bool run_ffmpeg(const std::vector<std::string>& args, const fs::path& cwd) {
     // ffmpeg writes relative names into the current folder; run it through sh to set that.
     std::vector<std::string> sh = {"-c", "cd \"$0\" && exec ffmpeg \"$@\"", cwd.string()};
     sh.insert(sh.end(), full.begin(), full.end());
-    auto run = platform::run_and_collect("sh", sh, std::chrono::seconds(120));
+    auto run = platform::run_and_collect("sh", sh, patience());
     if (!run || run->timed_out || !run->status.success()) {
         std::cerr << "ffmpeg failed: " << (run ? run->err : run.error().message()) << "\n";
         return false;
