@@ -245,11 +245,6 @@ json live_channel(const LiveHlsServer& stream) {
             {"user", {{"profile_pic", nullptr}}}};
 }
 
-// Known gap, so not run yet: with the program's yt-dlp arguments the generic extractor fetches a
-// live playlist with its native HLS downloader ("Live HLS streams are not supported by the native
-// downloader"), takes the segments listed at the start and ends with success a moment later, so
-// there is no running recording to stop from the drawer. Enable once the download arguments
-// record live HLS with ffmpeg.
 TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFile) {
     fake_tool("yt-dlp", kLiveYtdlp);
     LiveHlsServer stream(media() / "live", 120);

@@ -183,23 +183,6 @@ nlohmann::json WindowDriver::request(const std::string& method, const std::strin
     return answer["value"];
 }
 
-std::optional<std::string> WindowDriver::dialog_text() {
-    const std::string full = "/session/" + session_ + "/alert/text";
-    const auto result = client_->Get(full);
-    if (!result || result->status != 200) {
-        return std::nullopt;  // "no such alert"
-    }
-    const auto answer = nlohmann::json::parse(result->body, nullptr, false);
-    if (answer.is_discarded() || !answer.contains("value") || !answer["value"].is_string()) {
-        return std::nullopt;
-    }
-    return answer["value"].get<std::string>();
-}
-
-void WindowDriver::answer_dialog(bool accept) {
-    (void)request("POST", accept ? "/alert/accept" : "/alert/dismiss");
-}
-
 void WindowDriver::wait_for_page() {
     const bool rendered = eventually([&] {
         return execute(

@@ -68,11 +68,6 @@ class WindowDriver {
     // Key presses into the focused element: WebDriver "actions" of one keyboard.
     void keys(const nlohmann::json& steps);
 
-    // The text of the page's open alert, confirm or prompt dialog; empty while none is open.
-    std::optional<std::string> dialog_text();
-    // Answers the open dialog as its OK (`accept`) or Cancel button would.
-    void answer_dialog(bool accept);
-
     // The view's picture as the driver's screenshot (Base64 PNG), asked on a connection of its
     // own so it can be pending beside other requests; empty when the driver gave none (the
     // window may be gone by then).
