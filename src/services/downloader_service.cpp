@@ -141,6 +141,17 @@ Result<platform::ExitStatus> wait_after_cancel(platform::ChildProcess& child,
     return child.wait();
 }
 
+// The history's entry for `request`, whose file is `path` ("" when none was announced) of `size`
+// as the history shows it: titled by the announced file name, else by the address.
+HistoryItem history_entry(const DownloadRequest& request, const AnnouncedFiles& announced,
+                          std::string path, std::string size) {
+    std::string title = announced.file_title().empty() ? request.url : announced.file_title();
+    return {request.id,       local_time_text("%d.%m.%Y %H:%M"),
+            std::move(title), request.url,
+            request.format,   std::move(size),
+            std::move(path),  std::string(kStatusCompleted)};
+}
+
 Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
                      const AnnouncedFiles& announced) {
     const std::string& id = request.id;
@@ -149,7 +160,6 @@ Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
                                    std::string(kStatusCompleted), "İndirme başarıyla tamamlandı!"});
     emit_log(events, id, "success", "✅ İndirme ve dönüştürme tamamlandı!");
 
-    const std::string title = announced.file_title().empty() ? request.url : announced.file_title();
     std::string size(kDash);
     if (!announced.destination().empty()) {
         std::error_code ec;
@@ -159,13 +169,11 @@ Result<void> succeed(EventEmitter& events, const DownloadRequest& request,
             size = ec ? std::string(kDash) : format_file_size(bytes);
         }
     }
+    const HistoryItem item =
+        history_entry(request, announced, announced.destination(), std::move(size));
     log("info", "DOWNLOAD",
-        fmt::format("İndirme başarıyla tamamlandı [{}]: {} ({}) -> {}", id, title, size,
-                    announced.destination()));
-
-    const HistoryItem item{
-        id,   local_time_text("%d.%m.%Y %H:%M"), title,      request.url, request.format,
-        size, announced.destination(),           "completed"};
+        fmt::format("İndirme başarıyla tamamlandı [{}]: {} ({}) -> {}", id, item.title, item.size,
+                    item.file_path));
     (void)add_history_item(item);  // the file is there either way
     events.emit("download-complete", compact_json_text(history_item_to_json(item)));
     return {};
@@ -194,10 +202,8 @@ void keep_recording(EventEmitter& events, const DownloadRequest& request,
     log("info", "DOWNLOAD", fmt::format("Canlı yayın kaydı korundu [{}]: {}", id, file->string()));
     emit_log(events, id, "info", "💾 Kayıt korundu: " + file->string());
     // The same entry as a finished download's, naming the file that is on disk.
-    const std::string title = announced.file_title().empty() ? request.url : announced.file_title();
-    const std::string size = ec ? std::string(kDash) : format_file_size(bytes);
-    (void)add_history_item({id, local_time_text("%d.%m.%Y %H:%M"), title, request.url,
-                            request.format, size, file->string(), "completed"});
+    (void)add_history_item(history_entry(request, announced, file->string(),
+                                         ec ? std::string(kDash) : format_file_size(bytes)));
 }
 
 // Where the driver noticed the cancellation. The two ends differ on purpose in one line: noticed
@@ -227,13 +233,12 @@ Result<void> end_cancelled(EventEmitter& events, const DownloadRequest& request,
     if (seen == CancelSeen::AtLine) {
         emit_log(events, id, "warn", "⛔ İndirme kullanıcı tarafından iptal edildi.");
     }
-    if (!announced.live()) {
-        remove_cancelled_files(output_dir, before, announced);
-    }
     log("warn", "DOWNLOAD",
         fmt::format("İndirme kullanıcı tarafından iptal edildi [{}]: {}", id, request.url));
     if (announced.live()) {
         keep_recording(events, request, announced);
+    } else {
+        remove_cancelled_files(output_dir, before, announced);
     }
     emit_progress(events, end_row(id, kStatusCancelled, "İptal edildi"));
     return fail(AppError::cancelled());
