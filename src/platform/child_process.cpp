@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/fd_io.hpp"
 #include "platform/process_stat.hpp"
 
 extern char** environ;
@@ -326,15 +327,14 @@ Result<CollectedRun> run_and_collect(const fs::path& program, std::span<const st
             if (!fds[i].valid() || polls[i].revents == 0) {
                 continue;
             }
-            const ssize_t n = read(fds[i].get(), buffer.data(), buffer.size());
-            if (n > 0) {
-                if (max_output_bytes &&
-                    static_cast<size_t>(n) > *max_output_bytes - sinks[i]->size()) {
+            const auto n = read_some(fds[i], buffer);
+            if (n && *n > 0) {
+                if (max_output_bytes && *n > *max_output_bytes - sinks[i]->size()) {
                     run.overflowed = true;
                     return run;  // the child's destructor kills the tree and reaps it
                 }
-                sinks[i]->append(buffer.data(), static_cast<size_t>(n));
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                sinks[i]->append(buffer.data(), *n);
+            } else if (n || n.error() != std::errc::resource_unavailable_try_again) {
                 fds[i].reset();
             }
         }

@@ -2,17 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <array>
+
+#include "platform/errno_code.hpp"
 
 namespace vantrel::platform {
-
-namespace {
-
-std::error_code system_error_code(int err) {
-    return {err, std::generic_category()};
-}
-
-}  // namespace
 
 std::error_code write_all(const UniqueFd& fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -21,33 +15,64 @@ std::error_code write_all(const UniqueFd& fd, std::string_view bytes) {
             continue;
         }
         if (n <= 0) {
-            return system_error_code(n < 0 ? errno : EIO);
+            return errno_code(n < 0 ? errno : EIO);
         }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return {};
 }
 
-std::error_code read_all(const UniqueFd& fd, std::string& out, size_t limit) {
-    size_t taken = 0;
-    char buffer[65536];
+std::expected<size_t, std::error_code> read_some(const UniqueFd& fd, std::span<char> buffer) {
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return system_error_code(errno);
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n >= 0) {
+            return static_cast<size_t>(n);
         }
-        if (n == 0) {
+        if (errno != EINTR) {
+            return std::unexpected(errno_code());
+        }
+    }
+}
+
+std::expected<size_t, std::error_code> read_at(const UniqueFd& fd, std::span<std::byte> buffer,
+                                               off_t offset) {
+    for (;;) {
+        const ssize_t n = ::pread(fd.get(), buffer.data(), buffer.size(), offset);
+        if (n >= 0) {
+            return static_cast<size_t>(n);
+        }
+        if (errno != EINTR) {
+            return std::unexpected(errno_code());
+        }
+    }
+}
+
+std::error_code read_chunks(const UniqueFd& fd, const ChunkSink& on_chunk) {
+    std::array<char, 65536> buffer;
+    for (;;) {
+        auto n = read_some(fd, buffer);
+        if (!n) {
+            return n.error();
+        }
+        if (*n == 0) {
             return {};
         }
-        if (taken + static_cast<size_t>(n) > limit) {
+        if (const std::error_code ec = on_chunk(std::string_view(buffer.data(), *n))) {
+            return ec;
+        }
+    }
+}
+
+std::error_code read_all(const UniqueFd& fd, std::string& out, size_t limit) {
+    size_t taken = 0;
+    return read_chunks(fd, [&](std::string_view chunk) -> std::error_code {
+        if (taken + chunk.size() > limit) {
             return std::make_error_code(std::errc::file_too_large);
         }
-        out.append(buffer, static_cast<size_t>(n));
-        taken += static_cast<size_t>(n);
-    }
+        out.append(chunk);
+        taken += chunk.size();
+        return {};
+    });
 }
 
 }  // namespace vantrel::platform

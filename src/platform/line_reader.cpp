@@ -1,10 +1,8 @@
 #include "platform/line_reader.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
+#include "platform/fd_io.hpp"
 #include "util/utf8.hpp"
 
 namespace vantrel::platform {
@@ -13,20 +11,16 @@ bool LineReader::fill() {
     if (eof_ || !fd_.valid()) {
         return false;
     }
-    for (;;) {
-        const ssize_t n = ::read(fd_.get(), buffer_.data(), buffer_.size());
-        if (n > 0) {
-            begin_ = 0;
-            end_ = static_cast<size_t>(n);
-            return true;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        eof_ = true;
-        fd_.reset();
-        return false;
+    // A read error ends the stream like its end does: the child's output is over either way.
+    const auto n = read_some(fd_, buffer_);
+    if (n && *n > 0) {
+        begin_ = 0;
+        end_ = *n;
+        return true;
     }
+    eof_ = true;
+    fd_.reset();
+    return false;
 }
 
 namespace {

@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include <fmt/format.h>
 
 #include "platform/fd_io.hpp"
+#include "platform/file_system.hpp"
+#include "platform/staged_file.hpp"
 
 namespace vantrel::platform {
 
@@ -68,34 +69,31 @@ Result<UniqueFd> open_regular_for_append(const fs::path& path) {
 }
 
 Result<void> write_file_durably(const fs::path& path, std::string_view content) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.valid()) {
-        return fail(AppError::from_errno(errno));
+    auto fd = create_or_truncate(path);
+    if (!fd) {
+        return fail(AppError::from(fd.error()));
     }
-    if (const std::error_code ec = write_all(fd, content)) {
+    std::error_code ec = write_all(*fd, content);
+    if (!ec) {
+        ec = sync(*fd);
+    }
+    if (const std::error_code closed = close_file(std::move(*fd)); !ec) {
+        ec = closed;
+    }
+    if (ec) {
         return fail(AppError::from(ec));
-    }
-    if (::fsync(fd.get()) != 0) {
-        return fail(AppError::from_errno(errno));
-    }
-    if (::close(fd.release()) != 0) {
-        return fail(AppError::from_errno(errno));
     }
     return {};
 }
 
-Result<void> rename_durably(const fs::path& from, const fs::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        return fail(AppError::from_errno(errno));
-    }
-    // The rename lives in the folder's own data; a failure to flush it is not a failed rename.
-    fs::path folder = to.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) {
-        (void)::fsync(dir.get());
+Result<void> replace_file_durably(const fs::path& path, std::string_view content) {
+    fs::path staged = path.filename();
+    staged.replace_extension("tmp");
+    if (const std::error_code ec = replace_durably(path, content,
+                                                   {.name = staged.string(),
+                                                    .naming = StagingOptions::Naming::Fixed,
+                                                    .mode = std::nullopt})) {
+        return fail(AppError::from(ec));
     }
     return {};
 }

@@ -26,7 +26,9 @@ Result<UniqueFd> open_regular_for_append(const std::filesystem::path& path);
 // Writes `content` into a new file `path` (replacing an old one) and flushes it to the disk.
 Result<void> write_file_durably(const std::filesystem::path& path, std::string_view content);
 
-// Renames `from` over `to` and flushes the folder, so that the new name survives a crash.
-Result<void> rename_durably(const std::filesystem::path& from, const std::filesystem::path& to);
+// Replaces `path` with `content` durably (staged_file.hpp), staged as "<stem>.tmp" beside it.
+// On failure `path` keeps its previous content, and the ".tmp" file, when it could be written,
+// keeps the new one.
+Result<void> replace_file_durably(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace vantrel::platform

@@ -1,9 +1,8 @@
 #include "services/data_file.hpp"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
+#include "platform/file_system.hpp"
 #include "platform/regular_file.hpp"
 #include "services/logger_service.hpp"
 #include "services/paths.hpp"
@@ -29,12 +28,7 @@ Result<std::string> read(const fs::path& path) {
 }
 
 Result<void> replace(const fs::path& target, std::string_view content) {
-    fs::path temporary = target;
-    temporary.replace_extension("tmp");
-    if (auto written = platform::write_file_durably(temporary, content); !written) {
-        return written;
-    }
-    return platform::rename_durably(temporary, target);
+    return platform::replace_file_durably(target, content);
 }
 
 bool set_aside_damaged(const fs::path& file, std::string_view bytes, std::string_view category,
@@ -47,7 +41,7 @@ bool set_aside_damaged(const fs::path& file, std::string_view bytes, std::string
         fmt::format("{}.corrupt-{}.json", file.stem().string(), local_time_text("%Y%m%d-%H%M%S"));
     auto copied = platform::write_file_durably(backup, bytes);
     if (!copied) {
-        (void)::unlink(backup.c_str());  // a half-written copy is no backup
+        (void)platform::remove_file(backup);  // a half-written copy is no backup
         log("error", category,
             fmt::format("Bozuk {} yedeklenemedi ({}); dosya olduğu gibi bırakıldı, varsayılan "
                         "değerlerle devam ediliyor",

@@ -1,10 +1,9 @@
 #include "services/download_cleanup.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 
+#include "platform/file_system.hpp"
 #include "services/download_lines.hpp"
 
 namespace vantrel {
@@ -53,7 +52,7 @@ bool is_partial_of(std::string_view name, const std::vector<std::string>& names)
 void remove_regular_file(const fs::directory_entry& entry) {
     std::error_code ec;
     if (entry.symlink_status(ec).type() == fs::file_type::regular && !ec) {
-        (void)::unlink(entry.path().c_str());
+        (void)platform::remove_file(entry.path());
     }
 }
 
@@ -91,7 +90,7 @@ void cleanup_partial_files(const fs::path& folder, const std::vector<std::string
         if (entry_ec || modified > now || now - modified >= kPartialMaxAge) {
             continue;
         }
-        (void)::unlink(it->path().c_str());
+        (void)platform::remove_file(it->path());
     }
 }
 

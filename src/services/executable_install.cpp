@@ -1,15 +1,11 @@
 #include "services/executable_install.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/fd_io.hpp"
+#include "platform/file_system.hpp"
+#include "platform/staged_file.hpp"
 
 namespace vantrel {
 
@@ -17,36 +13,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Writes `content` to a new temporary file in `folder` with mode 0755 and returns its path.
-Result<fs::path> write_temporary(const fs::path& folder, const ExtractedFile& file) {
-    std::string pattern = (folder / ("." + file.name + ".part-XXXXXX")).string();
-    platform::UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd.valid()) {
-        return fail(AppError::from_errno(errno));
+// `file` written completely, with mode 0755, under a temporary name in `folder`.
+Result<platform::StagedFile> stage(const fs::path& folder, const ExtractedFile& file) {
+    auto staged =
+        platform::StagedFile::create(folder, {.name = "." + file.name + ".part-",
+                                              .naming = platform::StagingOptions::Naming::Unique,
+                                              .mode = 0755});
+    if (!staged) {
+        return fail(AppError::from(staged.error()));
     }
-    Result<void> written;
-    if (const std::error_code ec = platform::write_all(fd, file.content)) {
-        written = fail(AppError::from(ec));
+    std::error_code ec = staged->write(file.content);
+    if (!ec) {
+        ec = staged->finish();
     }
-    if (written && ::fchmod(fd.get(), 0755) != 0) {
-        written = fail(AppError::from_errno(errno));
+    if (ec) {
+        return fail(AppError::from(ec));
     }
-    if (written && ::fsync(fd.get()) != 0) {
-        written = fail(AppError::from_errno(errno));
-    }
-    if (::close(fd.release()) != 0 && written) {
-        written = fail(AppError::from_errno(errno));
-    }
-    if (!written) {
-        ::unlink(pattern.c_str());
-        return fail(written.error());
-    }
-    return fs::path(pattern);
+    return std::move(*staged);
 }
 
 void remove_all_of(const std::vector<fs::path>& paths) {
     for (const fs::path& p : paths) {
-        ::unlink(p.c_str());
+        (void)platform::remove_file(p);
     }
 }
 
@@ -54,42 +42,42 @@ void remove_all_of(const std::vector<fs::path>& paths) {
 // no regular file (nothing to keep, or something a rename will refuse to replace anyway).
 Result<std::optional<fs::path>> keep_old(const fs::path& folder, const fs::path& target,
                                          const std::string& name) {
-    struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::error_code ec;
+    if (fs::symlink_status(target, ec).type() != fs::file_type::regular) {
         return std::optional<fs::path>();
     }
-    // mkstemp reserves a free name; link() needs it absent, so the placeholder goes first.
-    std::string pattern = (folder / ("." + name + ".old-XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return fail(AppError::from_errno(errno));
+    // The unique file reserves a free name; a link needs it absent, so the placeholder goes.
+    auto placeholder = platform::create_unique_file(folder, "." + name + ".old-");
+    if (!placeholder) {
+        return fail(AppError::from(placeholder.error()));
     }
-    ::close(fd);
-    ::unlink(pattern.c_str());
-    if (::link(target.c_str(), pattern.c_str()) != 0) {
-        return fail(AppError::from_errno(errno));
+    placeholder->fd.reset();
+    (void)platform::remove_file(placeholder->path);
+    fs::create_hard_link(target, placeholder->path, ec);
+    if (ec) {
+        return fail(AppError::from(ec));
     }
-    return std::optional<fs::path>(pattern);
+    return std::optional<fs::path>(std::move(placeholder->path));
 }
 
 }  // namespace
 
 Result<void> install_executables(const fs::path& folder, std::span<const ExtractedFile> files) {
-    std::vector<fs::path> staged;
+    // A staged file that is not put in place removes itself.
+    std::vector<platform::StagedFile> staged;
+    staged.reserve(files.size());
     for (const ExtractedFile& file : files) {
-        auto temp = write_temporary(folder, file);
-        if (!temp) {
-            remove_all_of(staged);
-            return fail(temp.error());
+        auto written = stage(folder, file);
+        if (!written) {
+            return fail(written.error());
         }
-        staged.push_back(std::move(*temp));
+        staged.push_back(std::move(*written));
     }
     std::vector<std::optional<fs::path>> old(files.size());
     std::vector<fs::path> kept;
     for (size_t i = 0; i < files.size(); ++i) {
         auto made = keep_old(folder, folder / files[i].name, files[i].name);
         if (!made) {
-            remove_all_of(staged);
             remove_all_of(kept);
             return fail(made.error());
         }
@@ -99,20 +87,17 @@ Result<void> install_executables(const fs::path& folder, std::span<const Extract
         }
     }
     for (size_t i = 0; i < staged.size(); ++i) {
-        const fs::path target = folder / files[i].name;
-        if (::rename(staged[i].c_str(), target.c_str()) != 0) {
-            const int err = errno;
+        if (const std::error_code ec = staged[i].put_in_place(folder / files[i].name)) {
             for (size_t j = 0; j < i; ++j) {
                 const fs::path placed = folder / files[j].name;
                 if (old[j]) {
-                    (void)::rename(old[j]->c_str(), placed.c_str());
+                    (void)platform::rename_file(*old[j], placed);
                 } else {
-                    (void)::unlink(placed.c_str());
+                    (void)platform::remove_file(placed);
                 }
             }
-            remove_all_of(std::vector(staged.begin() + static_cast<ptrdiff_t>(i), staged.end()));
             remove_all_of(kept);
-            return fail(AppError::from_errno(err));
+            return fail(AppError::from(ec));
         }
     }
     remove_all_of(kept);

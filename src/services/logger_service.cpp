@@ -1,7 +1,5 @@
 #include "services/logger_service.hpp"
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "platform/fd_io.hpp"

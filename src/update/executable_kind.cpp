@@ -1,13 +1,12 @@
 #include "update/executable_kind.hpp"
 
 #include <elf.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+#include <span>
 
-#include "platform/unique_fd.hpp"
+#include "platform/fd_io.hpp"
+#include "platform/file_system.hpp"
 
 namespace vantrel::update {
 
@@ -15,22 +14,20 @@ namespace {
 
 // The identifying start of a 64-bit ELF header; a 32-bit one is refused by its class first.
 Result<Elf64_Ehdr> read_header(const std::filesystem::path& file) {
-    platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
-        return fail(AppError::from_errno(errno));
+    auto fd = platform::open_for_reading(file);
+    if (!fd) {
+        return fail(AppError::from(fd.error()));
     }
     Elf64_Ehdr header{};
-    ssize_t n = 0;
-    do {
-        n = ::pread(fd.get(), &header, sizeof header, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        return fail(AppError::from_errno(errno));
+    auto read = platform::read_at(*fd, std::as_writable_bytes(std::span(&header, 1)), 0);
+    if (!read) {
+        return fail(AppError::from(read.error()));
     }
-    if (static_cast<size_t>(n) < EI_NIDENT || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+    const size_t n = *read;
+    if (n < EI_NIDENT || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
         return fail(AppError::invalid_input("güncelleme dosyası bir program değil"));
     }
-    if (header.e_ident[EI_CLASS] != ELFCLASS64 || static_cast<size_t>(n) < sizeof header) {
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || n < sizeof header) {
         return fail(AppError::invalid_input("güncelleme dosyası bu makinenin programı değil"));
     }
     return header;

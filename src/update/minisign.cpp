@@ -1,16 +1,14 @@
 #include "update/minisign.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "platform/unique_fd.hpp"
+#include "platform/fd_io.hpp"
+#include "platform/file_system.hpp"
 
 namespace vantrel::update {
 
@@ -76,55 +74,42 @@ std::string key_id_text(const KeyId& id) {
     return text;
 }
 
-Result<std::vector<uint8_t>> read_whole(const std::filesystem::path& file) {
+Result<std::string> read_whole(const std::filesystem::path& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec) {
         return fail(AppError::from(ec));
     }
-    std::vector<uint8_t> bytes(size);
-    platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
-        return fail(AppError::from_errno(errno));
+    auto fd = platform::open_for_reading(file);
+    if (!fd) {
+        return fail(AppError::from(fd.error()));
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return fail(AppError::from_errno(errno));
-        }
-        if (n == 0) {
-            return fail(AppError::io("dosya okunurken kısaldı: " + file.string()));
-        }
-        done += static_cast<size_t>(n);
+    std::string bytes;
+    bytes.reserve(size);
+    if (const std::error_code read = platform::read_all(*fd, bytes, size)) {
+        return fail(AppError::from(read));
+    }
+    if (bytes.size() < size) {
+        return fail(AppError::io("dosya okunurken kısaldı: " + file.string()));
     }
     return bytes;
 }
 
 Result<std::array<uint8_t, crypto_generichash_BYTES_MAX>> blake2b_512(
     const std::filesystem::path& file) {
-    platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
-        return fail(AppError::from_errno(errno));
+    auto fd = platform::open_for_reading(file);
+    if (!fd) {
+        return fail(AppError::from(fd.error()));
     }
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-    std::vector<uint8_t> buffer(1 << 16);
-    while (true) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return fail(AppError::from_errno(errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        crypto_generichash_update(&state, buffer.data(), static_cast<size_t>(n));
+    const std::error_code read = platform::read_chunks(*fd, [&](std::string_view chunk) {
+        crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(chunk.data()),
+                                  chunk.size());
+        return std::error_code();
+    });
+    if (read) {
+        return fail(AppError::from(read));
     }
     std::array<uint8_t, crypto_generichash_BYTES_MAX> digest{};
     crypto_generichash_final(&state, digest.data(), digest.size());
@@ -233,7 +218,8 @@ Result<std::string> verify_file(const MinisignPublicKey& key, const MinisignSign
         if (!bytes) {
             return fail(bytes.error());
         }
-        verified = crypto_sign_verify_detached(signature.signature.data(), bytes->data(),
+        verified = crypto_sign_verify_detached(signature.signature.data(),
+                                               reinterpret_cast<const uint8_t*>(bytes->data()),
                                                bytes->size(), key.key.data());
     }
     if (verified != 0) {

@@ -1,17 +1,11 @@
 #include "update/self_update.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include <fmt/format.h>
 
-#include "platform/fd_io.hpp"
-#include "platform/unique_fd.hpp"
+#include "platform/file_system.hpp"
+#include "platform/staged_file.hpp"
 #include "services/http_client.hpp"
 #include "update/executable_kind.hpp"
 #include "update/minisign.hpp"
@@ -43,76 +37,27 @@ bool is_staged_suffix(std::string_view suffix) {
 }
 
 // A temporary file beside the program, removed again unless it was put in place.
-class StagedFile {
-  public:
-    static Result<StagedFile> create(const fs::path& program) {
-        std::string pattern =
-            (program.parent_path() / (staged_prefix(program) + "XXXXXX")).string();
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) {
-            const int err = errno;
-            return fail(AppError::io(fmt::format(
-                "program klasörüne yazılamıyor ({}: {}); güncelleme kurulamaz. Vantrel'i "
-                "yazabildiğiniz bir klasöre kurun ya da kurduğunuz yoldan güncelleyin",
-                program.parent_path().string(), std::strerror(err))));
-        }
-        return StagedFile(platform::UniqueFd(fd), fs::path(pattern));
+Result<platform::StagedFile> stage_beside(const fs::path& program, mode_t mode) {
+    auto staged = platform::StagedFile::create(program.parent_path(),
+                                               {.name = staged_prefix(program),
+                                                .naming = platform::StagingOptions::Naming::Unique,
+                                                .mode = mode});
+    if (!staged) {
+        return fail(AppError::io(
+            fmt::format("program klasörüne yazılamıyor ({}: {}); güncelleme kurulamaz. Vantrel'i "
+                        "yazabildiğiniz bir klasöre kurun ya da kurduğunuz yoldan güncelleyin",
+                        program.parent_path().string(), staged.error().message())));
     }
-    StagedFile(StagedFile&& other) noexcept
-        : fd_(std::move(other.fd_)), path_(std::exchange(other.path_, {})) {}
-    StagedFile& operator=(StagedFile&&) = delete;
-    ~StagedFile() {
-        fd_.reset();
-        if (!path_.empty()) {
-            ::unlink(path_.c_str());
-        }
-    }
-
-    int fd() const { return fd_.get(); }
-    const fs::path& path() const { return path_; }
-
-    Result<void> write(std::string_view bytes) {
-        if (const std::error_code ec = platform::write_all(fd_, bytes)) {
-            return fail(AppError::from(ec));
-        }
-        return {};
-    }
-
-    // Closes the file with `mode` and its data on disk, then renames it over `target`.
-    Result<void> put_in_place(const fs::path& target, mode_t mode) {
-        if (::fchmod(fd_.get(), mode) != 0 || ::fsync(fd_.get()) != 0) {
-            return fail(AppError::from_errno(errno));
-        }
-        if (::close(fd_.release()) != 0) {
-            return fail(AppError::from_errno(errno));
-        }
-        if (::rename(path_.c_str(), target.c_str()) != 0) {
-            return fail(AppError::from_errno(errno));
-        }
-        path_.clear();
-        // The rename itself reaches the disk with the folder.
-        platform::UniqueFd folder(
-            ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.valid()) {
-            (void)::fsync(folder.get());
-        }
-        return {};
-    }
-
-  private:
-    StagedFile(platform::UniqueFd fd, fs::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
-
-    platform::UniqueFd fd_;
-    fs::path path_;
-};
+    return std::move(*staged);
+}
 
 AppError too_large(uint64_t limit) {
     return AppError::download(
         fmt::format("güncelleme dosyası izin verilen boyutu ({} bayt) aşıyor", limit));
 }
 
-Result<void> download_to(const UpdaterOptions& options, const UpdateOffer& offer, StagedFile& file,
-                         ProgressReports& reports) {
+Result<void> download_to(const UpdaterOptions& options, const UpdateOffer& offer,
+                         platform::StagedFile& file, ProgressReports& reports) {
     auto client = HttpClient::create();
     if (!client) {
         return fail(client.error());
@@ -148,8 +93,8 @@ Result<void> download_to(const UpdaterOptions& options, const UpdateOffer& offer
                     stopped = too_large(options.max_download_bytes);
                     return false;
                 }
-                if (auto written = file.write(chunk); !written) {
-                    stopped = written.error();
+                if (const std::error_code ec = file.write(chunk)) {
+                    stopped = AppError::from(ec);
                     return false;
                 }
                 reports.chunk(chunk.size());
@@ -248,12 +193,12 @@ Result<void> download_and_install(const UpdaterOptions& options, const UpdateOff
     if (!signed_by) {
         return fail(signed_by.error());
     }
-    struct stat program_stat {};
-    if (::stat(options.program.c_str(), &program_stat) != 0) {
-        return fail(AppError::from_errno(errno));
+    auto program_mode = platform::file_mode(options.program);
+    if (!program_mode) {
+        return fail(AppError::from(program_mode.error()));
     }
     remove_leftover_update_files(options.program);
-    auto staged = StagedFile::create(options.program);
+    auto staged = stage_beside(options.program, *program_mode & 0777);
     if (!staged) {
         return fail(staged.error());
     }
@@ -268,7 +213,10 @@ Result<void> download_and_install(const UpdaterOptions& options, const UpdateOff
     if (auto kind = check_same_executable_kind(staged->path(), options.running_image); !kind) {
         return fail(kind.error());
     }
-    return staged->put_in_place(options.program, program_stat.st_mode & 0777);
+    if (const std::error_code ec = staged->put_in_place(options.program)) {
+        return fail(AppError::from(ec));
+    }
+    return {};
 }
 
 void remove_leftover_update_files(const fs::path& program) {
@@ -281,7 +229,7 @@ void remove_leftover_update_files(const fs::path& program) {
         if (name.starts_with(prefix) &&
             is_staged_suffix(std::string_view(name).substr(prefix.size())) &&
             it->symlink_status(entry_ec).type() == fs::file_type::regular) {
-            ::unlink(it->path().c_str());
+            (void)platform::remove_file(it->path());
         }
     }
 }

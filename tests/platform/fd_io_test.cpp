@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 
 namespace vantrel::platform {
@@ -53,10 +54,38 @@ TEST(FdIo, WholePayloadCrossesAPipeAndTheLimitIsKept) {
     }
 }
 
+// A file's header is read in place: the descriptor's position stays where it was. A sink that
+// gives an error stops the reading with that error.
+TEST(FdIo, ReadAtLeavesThePositionAndASinkCanStopTheReading) {
+    char name[] = "/tmp/vantrel-fd-io-XXXXXX";
+    UniqueFd fd(::mkstemp(name));
+    ASSERT_TRUE(fd.valid());
+    ::unlink(name);
+    ASSERT_FALSE(write_all(fd, "0123456789"));
+    ASSERT_EQ(::lseek(fd.get(), 2, SEEK_SET), 2);
+
+    std::array<std::byte, 4> header{};
+    auto n = read_at(fd, header, 6);
+    ASSERT_TRUE(n) << n.error().message();
+    EXPECT_EQ(*n, 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header.data()), *n), "6789");
+    EXPECT_EQ(read_at(fd, header, 10), 0u);  // at the end
+
+    std::string seen;
+    const std::error_code ec = read_chunks(fd, [&](std::string_view chunk) {
+        seen += chunk;
+        return std::make_error_code(std::errc::operation_canceled);
+    });
+    EXPECT_EQ(ec, std::errc::operation_canceled);
+    EXPECT_EQ(seen, "23456789");
+}
+
 TEST(FdIo, AClosedDescriptorGivesTheSystemError) {
     std::string read;
     EXPECT_EQ(read_all(UniqueFd(), read, 10), std::errc::bad_file_descriptor);
     EXPECT_EQ(write_all(UniqueFd(), "x"), std::errc::bad_file_descriptor);
+    char byte = 0;
+    EXPECT_EQ(read_some(UniqueFd(), std::span(&byte, 1)).error(), std::errc::bad_file_descriptor);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "services/data_file.hpp"
 #include "services/history_service.hpp"
 #include "services/logger_service.hpp"
+#include "support/syscall_trace.hpp"
 #include "support/temp_data_dir.hpp"
 #include "util/local_time.hpp"
 
@@ -125,43 +125,13 @@ TEST_F(DataFiles, DISABLED_SaveBothFiles) {
 }
 
 TEST_F(DataFiles, ASaveIsFlushedBeforeAndAfterTheRename) {
-    const fs::path trace = root() / "trace.txt";
-    const std::string command =
-        // LeakSanitizer cannot stop a traced process to look for leaks.
-        "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e "
-        "trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o '" +
-        trace.string() + "' /proc/" + std::to_string(::getpid()) +
-        "/exe --gtest_also_run_disabled_tests --gtest_filter=DataFiles.DISABLED_SaveBothFiles "
-        ">/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "the traced save failed (strace is needed)";
-    const std::string text = read_file(trace);
+    const auto trace = testing::trace_disabled_test(
+        "DataFiles.DISABLED_SaveBothFiles", "openat,fsync,fdatasync,rename,renameat,renameat2",
+        root() / "trace.txt");
+    ASSERT_TRUE(trace) << "the traced save failed (strace is needed)";
     for (const std::string stem : {"config", "history"}) {
         SCOPED_TRACE(stem);
-        // openat(..., ".../config.tmp", O_WRONLY|O_CREAT|O_TRUNC...) = 5
-        std::smatch open;
-        ASSERT_TRUE(std::regex_search(
-            text, open,
-            std::regex("openat\\([^\\n]*/" + stem + "\\.tmp\", O_WRONLY[^\\n]* = (\\d+)")))
-            << text;
-        const size_t after_open = static_cast<size_t>(open.position(0));
-        const size_t flushed = text.find("fsync(" + open[1].str() + ")", after_open);
-        std::smatch rename;
-        const std::string from_open = text.substr(after_open);
-        ASSERT_TRUE(std::regex_search(
-            from_open, rename, std::regex("rename[a-z0-9]*\\([^\\n]*/" + stem + "\\.tmp\"")));
-        const size_t renamed = after_open + static_cast<size_t>(rename.position(0));
-        ASSERT_NE(flushed, std::string::npos) << text;
-        ASSERT_NE(renamed, std::string::npos) << text;
-        EXPECT_LT(flushed, renamed) << "renamed before the data reached the disk";
-        std::smatch folder;
-        const std::string rest = text.substr(renamed);
-        ASSERT_TRUE(std::regex_search(rest, folder,
-                                      std::regex("openat\\([^\\n]*O_DIRECTORY[^\\n]* = (\\d+)")))
-            << rest;
-        EXPECT_NE(
-            rest.find("fsync(" + folder[1].str() + ")", static_cast<size_t>(folder.position(0))),
-            std::string::npos)
-            << "the folder was not flushed after the rename";
+        testing::expect_flushed_before_and_after_rename(*trace, stem + "\\.tmp", "O_WRONLY");
     }
 }
 

@@ -1,0 +1,87 @@
+#include "platform/file_system.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/errno_code.hpp"
+
+namespace vantrel::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::expected<UniqueFd, std::error_code> opened(int fd) {
+    if (fd < 0) {
+        return std::unexpected(errno_code());
+    }
+    return UniqueFd(fd);
+}
+
+std::error_code checked(int result) {
+    return result == 0 ? std::error_code() : errno_code();
+}
+
+}  // namespace
+
+std::expected<UniqueFd, std::error_code> open_for_reading(const fs::path& path) {
+    return opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+std::expected<UniqueFd, std::error_code> create_or_truncate(const fs::path& path) {
+    return opened(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
+
+std::expected<UniqueFile, std::error_code> create_unique_file(const fs::path& folder,
+                                                              std::string_view prefix) {
+    std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
+    auto fd = opened(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd) {
+        return std::unexpected(fd.error());
+    }
+    return UniqueFile{std::move(*fd), fs::path(std::move(pattern))};
+}
+
+std::expected<mode_t, std::error_code> file_mode(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::unexpected(errno_code());
+    }
+    return info.st_mode & 07777;
+}
+
+std::error_code set_mode(const UniqueFd& fd, mode_t mode) {
+    return checked(::fchmod(fd.get(), mode));
+}
+
+std::error_code sync(const UniqueFd& fd) {
+    return checked(::fsync(fd.get()));
+}
+
+std::error_code sync_folder(const fs::path& folder) {
+    auto dir =
+        opened(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) {
+        return dir.error();
+    }
+    return sync(*dir);
+}
+
+std::error_code close_file(UniqueFd fd) {
+    // Not retried after EINTR: on Linux the descriptor is gone either way.
+    return checked(::close(fd.release()));
+}
+
+std::error_code rename_file(const fs::path& from, const fs::path& to) {
+    return checked(::rename(from.c_str(), to.c_str()));
+}
+
+std::error_code remove_file(const fs::path& path) {
+    return checked(::unlink(path.c_str()));
+}
+
+}  // namespace vantrel::platform

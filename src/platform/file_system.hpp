@@ -1,0 +1,58 @@
+#pragma once
+
+// One thin wrapper per file system call that the core makes outside the standard library, so
+// that only this folder talks to the OS. Each gives the system's error code and nothing else:
+// the caller words the message. Descriptors are opened close-on-exec, so no child inherits them.
+// Whole reads and writes on a descriptor are in fd_io.hpp; replacing a file durably is in
+// staged_file.hpp.
+
+#include <sys/types.h>
+
+#include <expected>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/unique_fd.hpp"
+
+namespace vantrel::platform {
+
+// `path` opened for reading.
+std::expected<UniqueFd, std::error_code> open_for_reading(const std::filesystem::path& path);
+
+// `path` opened for writing, created with mode 0644 (less the umask) when missing and emptied
+// when present.
+std::expected<UniqueFd, std::error_code> create_or_truncate(const std::filesystem::path& path);
+
+struct UniqueFile {
+    UniqueFd fd;
+    std::filesystem::path path;
+};
+
+// A new empty file in `folder` named `prefix` and six letters or digits that no file there has
+// yet (mkostemp), opened for writing with mode 0600.
+std::expected<UniqueFile, std::error_code> create_unique_file(const std::filesystem::path& folder,
+                                                              std::string_view prefix);
+
+// The permission bits (07777) of the file `path` names, links followed.
+std::expected<mode_t, std::error_code> file_mode(const std::filesystem::path& path);
+
+// fchmod: gives the open file the permission bits `mode`.
+std::error_code set_mode(const UniqueFd& fd, mode_t mode);
+
+// fsync: the file's data and size reach the disk.
+std::error_code sync(const UniqueFd& fd);
+
+// Flushes the folder itself, so that a name just made or changed in it survives a crash.
+std::error_code sync_folder(const std::filesystem::path& folder);
+
+// Closes the descriptor and reports what close says (a delayed write error shows here).
+std::error_code close_file(UniqueFd fd);
+
+// rename: `from` takes the place of `to` in one step.
+std::error_code rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// unlink: removes the name `path`, never a folder (unlike std::filesystem::remove).
+std::error_code remove_file(const std::filesystem::path& path);
+
+}  // namespace vantrel::platform
