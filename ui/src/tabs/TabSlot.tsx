@@ -1,7 +1,7 @@
 import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
-import { BatchTab } from './BatchTab';
-import { PlaylistTab } from './PlaylistTab';
+import { BatchTab } from './batch/BatchTab';
+import { PlaylistTab } from './playlist/PlaylistTab';
 import { HistoryTab } from './history/HistoryTab';
 import { KickStudioTab } from './kick/KickStudioTab';
 import { SettingsTab } from './settings/SettingsTab';
