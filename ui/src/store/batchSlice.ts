@@ -3,7 +3,6 @@
 // looked at another tab and come back. The loop itself lives in tabs/batch/batchRun.ts.
 import type { StateCreator } from 'zustand';
 import type { MediaType } from '../api/types';
-import type { AppState } from './useAppStore';
 
 export type BatchItemStatus = 'pending' | 'downloading' | 'completed' | 'error';
 
@@ -56,7 +55,7 @@ export function selectBatchCompleted(s: Pick<BatchSlice, 'batchQueue'>): number 
   return n;
 }
 
-export const createBatchSlice: StateCreator<AppState, [], [], BatchSlice> = (set) => ({
+export const createBatchSlice: StateCreator<BatchSlice> = (set) => ({
   batchQueue: [],
   batchMediaType: 'video',
   batchVideoQuality: 'best',

@@ -1,6 +1,5 @@
 // Which tab the main area shows.
 import type { StateCreator } from 'zustand';
-import type { AppState } from './useAppStore';
 
 export type TabId = 'single' | 'playlist' | 'batch' | 'kick' | 'history' | 'settings';
 
@@ -9,7 +8,7 @@ export interface NavigationSlice {
   setActiveTab(tab: TabId): void;
 }
 
-export const createNavigationSlice: StateCreator<AppState, [], [], NavigationSlice> = (set) => ({
+export const createNavigationSlice: StateCreator<NavigationSlice> = (set) => ({
   activeTab: 'single',
   setActiveTab: (tab) => set({ activeTab: tab }),
 });
