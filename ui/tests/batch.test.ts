@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BridgeMessage } from '../src/api/transport';
 import type { DownloadProgress, DownloadRequest } from '../src/api/types';
 import { selectBatchCompleted, type BatchItemStatus, type BatchQueueItem } from '../src/store/batchSlice';
-import { addBatchLines, batchRequest, clearBatch, startBatchRun, stopBatchRun, validBatchLines } from '../src/tabs/batchRun';
+import { addBatchLines, batchRequest, clearBatch, startBatchRun, stopBatchRun, validBatchLines } from '../src/tabs/batch/batchRun';
 import { useAppStore } from '../src/store/useAppStore';
 import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge, store, toasts } from './recording';
 

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { BridgeMessage } from '../src/api/transport';
 import type { DownloadProgress } from '../src/api/types';
-import { downloadPlaylist, playlistRequest, saveIgnoreErrors, type PlaylistFields } from '../src/tabs/playlistDownload';
+import { downloadPlaylist, playlistRequest, saveIgnoreErrors, type PlaylistFields } from '../src/tabs/playlist/playlistDownload';
 import { useAppStore } from '../src/store/useAppStore';
 import { sampleConfig, settle, type RecordingTransport, freshStoreAndBridge, store, toasts } from './recording';
 

@@ -4,8 +4,8 @@ import { backendApi } from '../api/backend';
 import { errorText } from '../api/transport';
 import { isDarkTheme } from '../store/theme';
 import { useAppStore } from '../store/useAppStore';
+import { TABS } from '../tabs/tabRegistry';
 import { APP_VERSION } from '../version';
-import { TABS } from './tabs';
 
 // A refused or failed window operation is shown like any other failure.
 function windowAction(action: () => Promise<void>) {

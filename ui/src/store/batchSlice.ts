@@ -1,9 +1,8 @@
 // The batch list: its queue, the format chosen for it and the state of its one run. Kept in the
 // store, not in the tab, so a run goes on being shown (and can be stopped) after the user has
-// looked at another tab and come back. The loop itself lives in tabs/batchRun.ts.
+// looked at another tab and come back. The loop itself lives in tabs/batch/batchRun.ts.
 import type { StateCreator } from 'zustand';
 import type { MediaType } from '../api/types';
-import type { AppState } from './useAppStore';
 
 export type BatchItemStatus = 'pending' | 'downloading' | 'completed' | 'error';
 
@@ -56,7 +55,7 @@ export function selectBatchCompleted(s: Pick<BatchSlice, 'batchQueue'>): number 
   return n;
 }
 
-export const createBatchSlice: StateCreator<AppState, [], [], BatchSlice> = (set) => ({
+export const createBatchSlice: StateCreator<BatchSlice> = (set) => ({
   batchQueue: [],
   batchMediaType: 'video',
   batchVideoQuality: 'best',

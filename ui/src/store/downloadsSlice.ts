@@ -1,7 +1,6 @@
 // The task drawer: the one progress it shows, whether its body is open, and the console lines.
 import type { StateCreator } from 'zustand';
 import type { DownloadProgress, LogMessage } from '../api/types';
-import type { AppState } from './useAppStore';
 
 const LOG_LINES_KEPT = 200; // plus the new one: 201 lines at most
 
@@ -26,7 +25,7 @@ export function isRunningStatus(status: DownloadProgress['status'] | undefined):
   return status === 'downloading' || status === 'live_recording';
 }
 
-export const createDownloadsSlice: StateCreator<AppState, [], [], DownloadsSlice> = (set) => ({
+export const createDownloadsSlice: StateCreator<DownloadsSlice> = (set) => ({
   drawerOpen: false,
   activeProgress: null,
   logMessages: [],

@@ -3,7 +3,7 @@ import type { StateCreator } from 'zustand';
 import { backendApi } from '../api/backend';
 import { errorText } from '../api/transport';
 import type { HistoryItem } from '../api/types';
-import type { AppState } from './useAppStore';
+import type { ToastSlice } from './toastSlice';
 
 export interface HistorySlice {
   history: HistoryItem[];
@@ -12,7 +12,7 @@ export interface HistorySlice {
   clearHistory(): Promise<void>;
 }
 
-export const createHistorySlice: StateCreator<AppState, [], [], HistorySlice> = (set, get) => {
+export const createHistorySlice: StateCreator<HistorySlice & ToastSlice, [], [], HistorySlice> = (set, get) => {
   // Counts the changes of `history`: each reload asked for, each removal and clearing done. A
   // reload applies its answer only when nothing has changed since it was asked, so a slow
   // answer cannot bring back entries that were removed meanwhile or undo a later reload.

@@ -2,7 +2,6 @@
 // recordings. Kept in the store, not in the tab, so a later view of the tab still shows them
 // busy (and refuses a second start) until their download ends.
 import type { StateCreator } from 'zustand';
-import type { AppState } from './useAppStore';
 
 export interface KickSlice {
   /** Item addresses and channel playback addresses whose download has not ended. */
@@ -12,7 +11,7 @@ export interface KickSlice {
   releaseKickAddress(url: string): void;
 }
 
-export const createKickSlice: StateCreator<AppState, [], [], KickSlice> = (set, get) => ({
+export const createKickSlice: StateCreator<KickSlice> = (set, get) => ({
   kickUnderWay: new Set(),
   claimKickAddress: (url) => {
     if (get().kickUnderWay.has(url)) return false;

@@ -1,7 +1,7 @@
 // Which tab the main area shows.
 import type { StateCreator } from 'zustand';
-import type { AppState } from './useAppStore';
 
+// Each tab's label, icon and view are in tabs/tabRegistry.ts, which must list every one.
 export type TabId = 'single' | 'playlist' | 'batch' | 'kick' | 'history' | 'settings';
 
 export interface NavigationSlice {
@@ -9,7 +9,7 @@ export interface NavigationSlice {
   setActiveTab(tab: TabId): void;
 }
 
-export const createNavigationSlice: StateCreator<AppState, [], [], NavigationSlice> = (set) => ({
+export const createNavigationSlice: StateCreator<NavigationSlice> = (set) => ({
   activeTab: 'single',
   setActiveTab: (tab) => set({ activeTab: tab }),
 });

@@ -4,7 +4,7 @@ import { backendApi } from '../api/backend';
 import { errorText } from '../api/transport';
 import type { AppConfig, DependencyStatus } from '../api/types';
 import { applyThemeClass } from './theme';
-import type { AppState } from './useAppStore';
+import type { ToastSlice } from './toastSlice';
 
 export interface SettingsSlice {
   config: AppConfig | null;
@@ -15,7 +15,7 @@ export interface SettingsSlice {
   refreshDependencies(): Promise<void>;
 }
 
-export const createSettingsSlice: StateCreator<AppState, [], [], SettingsSlice> = (set, get) => ({
+export const createSettingsSlice: StateCreator<SettingsSlice & ToastSlice, [], [], SettingsSlice> = (set, get) => ({
   config: null,
   dependencies: null,
   loadConfig: async () => {

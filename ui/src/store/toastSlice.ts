@@ -1,6 +1,5 @@
 // The toasts: at most four on screen, each removed 4500 ms after it was made.
 import type { StateCreator } from 'zustand';
-import type { AppState } from './useAppStore';
 
 export type ToastType = 'success' | 'warn' | 'error' | 'info';
 
@@ -23,7 +22,7 @@ function toastId(): string {
   return `${Date.now()}-${Math.random().toString(36).substring(2, 7)}`;
 }
 
-export const createToastSlice: StateCreator<AppState, [], [], ToastSlice> = (set, get) => ({
+export const createToastSlice: StateCreator<ToastSlice> = (set, get) => ({
   toasts: [],
   addToast: (type, message) => {
     const id = toastId();

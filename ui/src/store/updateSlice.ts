@@ -3,7 +3,8 @@ import type { StateCreator } from 'zustand';
 import { errorText } from '../api/transport';
 import type { AppConfig } from '../api/types';
 import { updateService, type UpdateCheckResult, type UpdateProgress } from '../update/updateService';
-import type { AppState } from './useAppStore';
+import type { SettingsSlice } from './settingsSlice';
+import type { ToastSlice } from './toastSlice';
 
 export type UpdateEffect = 'install' | 'announce' | 'offer' | 'unreachable' | 'up-to-date' | 'nothing';
 
@@ -37,7 +38,7 @@ export interface UpdateSlice {
   setShowUpdateBanner(show: boolean): void;
 }
 
-export const createUpdateSlice: StateCreator<AppState, [], [], UpdateSlice> = (set, get) => ({
+export const createUpdateSlice: StateCreator<UpdateSlice & SettingsSlice & ToastSlice, [], [], UpdateSlice> = (set, get) => ({
   updateResult: null,
   showUpdateModal: false,
   showUpdateBanner: false,

@@ -1,6 +1,9 @@
 // The page's one application store, put together from one slice per concern. Each slice file
-// holds its state, its actions and its kinds; a new concern adds a slice file and one line
-// here. Views read it as `useAppStore(selector)`, actions call `useAppStore.getState()`.
+// holds its state, its actions and its kinds; a new concern adds a slice file, its import and
+// one line each in `AppState` and in the store below. Views read it as
+// `useAppStore(selector)`, actions call `useAppStore.getState()`.
+// A slice's creator is typed with its own slice and the slices it reads (e.g. the toasts), not
+// with the whole store, so the slices never import this file and the imports stay one way.
 import { create } from 'zustand';
 import { createBatchSlice, type BatchSlice } from './batchSlice';
 import { createDownloadsSlice, type DownloadsSlice } from './downloadsSlice';

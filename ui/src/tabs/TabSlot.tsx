@@ -1,28 +1,12 @@
-import type { ComponentType } from 'react';
 import type { TabId } from '../store/useAppStore';
-import { BatchTab } from './BatchTab';
-import { PlaylistTab } from './PlaylistTab';
-import { HistoryTab } from './history/HistoryTab';
-import { KickStudioTab } from './kick/KickStudioTab';
-import { SettingsTab } from './settings/SettingsTab';
-import { SingleDownloadTab } from './single/SingleDownloadTab';
+import { tabView } from './tabRegistry';
 
-// One entry per tab view; a tab without a view shows an empty slot.
-const VIEWS: Partial<Record<TabId, ComponentType>> = {
-  single: SingleDownloadTab,
-  playlist: PlaylistTab,
-  batch: BatchTab,
-  kick: KickStudioTab,
-  history: HistoryTab,
-  settings: SettingsTab,
-};
-
-/** The place the active tab's view is drawn into. */
+/** The place the active tab's view is drawn into; every tab has its view in the registry. */
 export function TabSlot({ tab }: { tab: TabId }) {
-  const View = VIEWS[tab];
+  const View = tabView(tab);
   return (
     <section data-tab={tab} className="min-h-full">
-      {View && <View />}
+      <View />
     </section>
   );
 }

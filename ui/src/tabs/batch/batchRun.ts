@@ -4,13 +4,13 @@
 //   addBatchLines(text)  -> true when lines were queued (the tab then empties its text)
 //   void startBatchRun() -> resolves when the run has ended
 //   void stopBatchRun()  -> the run ends when its current download has answered
-import type { DownloadRequest, MediaType } from '../api/types';
-import { makeBatchItemIds } from '../downloads/ids';
-import { looksLikeAddress, mediaKeys, savedFolder } from '../downloads/request';
-import { cancelUntilSettled, runDownload } from '../downloads/runDownload';
-import { downloadSeed } from '../downloads/seed';
-import type { BatchQueueItem, BatchRunMarks } from '../store/batchSlice';
-import { useAppStore } from '../store/useAppStore';
+import type { DownloadRequest, MediaType } from '../../api/types';
+import { makeBatchItemIds } from '../../downloads/ids';
+import { looksLikeAddress, mediaKeys, savedFolder } from '../../downloads/request';
+import { cancelUntilSettled, runDownload } from '../../downloads/runDownload';
+import { downloadSeed } from '../../downloads/seed';
+import type { BatchQueueItem, BatchRunMarks } from '../../store/batchSlice';
+import { useAppStore } from '../../store/useAppStore';
 
 const store = () => useAppStore.getState();
 

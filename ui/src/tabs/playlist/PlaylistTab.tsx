@@ -1,16 +1,16 @@
 // The playlist tab: one download for a whole playlist or a range of its entries.
 import { useState } from 'react';
 import { Download, Folder, Layers, ListVideo } from 'lucide-react';
-import type { MediaType } from '../api/types';
-import { BusyButton } from '../components/BusyButton';
-import { CheckRow } from '../components/CheckRow';
-import { ChoiceList, type ChoiceOption } from '../components/ChoiceList';
-import { FolderRow } from '../components/FolderRow';
-import { MediaTypeSwitch } from '../components/MediaTypeSwitch';
-import { Panel, fieldClass } from '../components/Panel';
-import { TabColumn } from '../components/TabColumn';
-import { saveDownloadDir } from '../downloads/folder';
-import { useConfigSeed } from '../store/useConfigSeed';
+import type { MediaType } from '../../api/types';
+import { BusyButton } from '../../components/BusyButton';
+import { CheckRow } from '../../components/CheckRow';
+import { ChoiceList, type ChoiceOption } from '../../components/ChoiceList';
+import { FolderRow } from '../../components/FolderRow';
+import { MediaTypeSwitch } from '../../components/MediaTypeSwitch';
+import { Panel, fieldClass } from '../../components/Panel';
+import { TabColumn } from '../../components/TabColumn';
+import { saveDownloadDir } from '../../downloads/folder';
+import { useConfigSeed } from '../../store/useConfigSeed';
 import { downloadPlaylist, saveIgnoreErrors } from './playlistDownload';
 
 export const PLAYLIST_QUALITIES: readonly ChoiceOption[] = [

@@ -3,12 +3,12 @@
 //
 //   const request = playlistRequest(fields);        // a fresh "playlist-<ms>" id
 //   await downloadPlaylist(fields);                 // seeds, awaits the end, toasts the outcome
-import type { DownloadRequest, MediaType } from '../api/types';
-import { makeDownloadId } from '../downloads/ids';
-import { mediaKeys, positiveOrUndefined } from '../downloads/request';
-import { reportOutcome, runDownload } from '../downloads/runDownload';
-import { downloadSeed } from '../downloads/seed';
-import { useAppStore } from '../store/useAppStore';
+import type { DownloadRequest, MediaType } from '../../api/types';
+import { makeDownloadId } from '../../downloads/ids';
+import { mediaKeys, positiveOrUndefined } from '../../downloads/request';
+import { reportOutcome, runDownload } from '../../downloads/runDownload';
+import { downloadSeed } from '../../downloads/seed';
+import { useAppStore } from '../../store/useAppStore';
 
 export interface PlaylistFields {
   address: string;

@@ -1,14 +1,14 @@
 // The batch tab: addresses pasted one a line, queued, and downloaded one after another.
 import { useMemo, useState } from 'react';
 import { Layers, ListPlus, Play, Square, Trash2 } from 'lucide-react';
-import { BusyButton } from '../components/BusyButton';
-import type { ChoiceOption } from '../components/ChoiceList';
-import { ChoiceList } from '../components/ChoiceList';
-import { MediaTypeSwitch } from '../components/MediaTypeSwitch';
-import { Panel } from '../components/Panel';
-import { TabColumn } from '../components/TabColumn';
-import { selectBatchCompleted } from '../store/batchSlice';
-import { useAppStore } from '../store/useAppStore';
+import { BusyButton } from '../../components/BusyButton';
+import type { ChoiceOption } from '../../components/ChoiceList';
+import { ChoiceList } from '../../components/ChoiceList';
+import { MediaTypeSwitch } from '../../components/MediaTypeSwitch';
+import { Panel } from '../../components/Panel';
+import { TabColumn } from '../../components/TabColumn';
+import { selectBatchCompleted } from '../../store/batchSlice';
+import { useAppStore } from '../../store/useAppStore';
 import { BatchQueueList } from './BatchQueueList';
 import { addBatchLines, clearBatch, startBatchRun, stopBatchRun, validBatchLines } from './batchRun';
 

@@ -4,9 +4,9 @@
 import { memo } from 'react';
 import { CircleAlert, CircleCheck, Clock, LoaderCircle, type LucideIcon } from 'lucide-react';
 import { useShallow } from 'zustand/react/shallow';
-import { useWindowedRows } from '../components/windowedRows';
-import type { BatchItemStatus, BatchQueueItem } from '../store/batchSlice';
-import { useAppStore } from '../store/useAppStore';
+import { useWindowedRows } from '../../components/windowedRows';
+import type { BatchItemStatus, BatchQueueItem } from '../../store/batchSlice';
+import { useAppStore } from '../../store/useAppStore';
 
 const BADGES: Record<BatchItemStatus, { text: string; icon: LucideIcon; className: string }> = {
   pending: { text: 'Bekliyor', icon: Clock, className: 'border-zinc-700 bg-zinc-800/60 text-zinc-400' },
