@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "error.hpp"
+#include "support/eventually.hpp"
 
 namespace vantrel {
 namespace {
@@ -29,11 +30,10 @@ TEST(LiveConfig, SaveAndReplaceNeverInterleave) {
     one.theme = "1";
     AppConfig two;
     two.theme = "2";
-    std::thread slow(
+    // Joined however the test ends, so a failed wait below fails the test rather than the run.
+    std::jthread slow(
         [&] { (void)live.save_and_replace(one, persist_as(1, std::chrono::milliseconds(200))); });
-    while (!first_saved) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(testing::eventually([&] { return first_saved.load(); }));
     ASSERT_TRUE(live.save_and_replace(two, persist_as(2, std::chrono::milliseconds(0))));
     slow.join();
     EXPECT_EQ(written, 2);

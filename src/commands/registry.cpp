@@ -14,8 +14,19 @@ namespace vantrel {
 
 namespace {
 
-// One entry per command: the name the page calls it by and its handler. A new command is one
-// line here and one handler in its module.
+// One entry per command: the name the page calls it by and its handler, in the order the page
+// declares them. A new command takes:
+//  - its handler in its module (commands/*_commands.{hpp,cpp}): the arguments read with
+//    `read_arg`, the answer through `answer_*`, its call and answer noted above its declaration;
+//  - its line here;
+//  - its wrapper in the page's `backendApi` (ui/src/api/backend.ts), its answer's type in
+//    ui/src/api/types.ts, and its row in the table of commands in ui/tests/bridge.test.ts;
+//  - tests that drive it through the command table (tests/commands/);
+//  - an answer in the frame check's recording bridge (ui/scripts/frame-check.mjs) when it is
+//    to be anything but null there.
+// Nothing more: commands are not checked against the permission table (that holds the shell's
+// operations), and docs/bridge.md describes how a command is called, not each command. Which
+// events it emits before answering reach the page before the answer: see shell/event_hub.hpp.
 const auto kCommands = std::to_array<CommandEntry>({
     {"get_config", get_config_command},
     {"update_config", update_config_command},

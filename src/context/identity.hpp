@@ -12,8 +12,5 @@ inline constexpr std::string_view kProductName = "Vantrel";
 inline constexpr std::string_view kVersionText = kAppVersion;
 inline constexpr std::string_view kIdentifier = "com.korvath.vantrel";
 inline constexpr std::string_view kPackageName = "vantrel";
-inline constexpr std::string_view kPackageAuthors = "korvath";
-inline constexpr std::string_view kPackageDescription =
-    "Vantrel - a fast media downloader for Linux";
 
 }  // namespace vantrel::context

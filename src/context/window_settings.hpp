@@ -5,7 +5,7 @@
 namespace vantrel::context {
 
 // The one window the shell creates at start. Everything not listed keeps the toolkit's
-// default: resizable, maximisable, minimisable, closable, focused and visible when created.
+// default: maximisable, minimisable, closable, focused and visible when created.
 struct WindowSettings {
     std::string_view label;
     std::string_view title;
@@ -17,7 +17,6 @@ struct WindowSettings {
     bool centered;
     bool decorated;
     bool resizable;
-    bool maximizable;
 };
 
 inline constexpr WindowSettings kMainWindow{
@@ -31,7 +30,6 @@ inline constexpr WindowSettings kMainWindow{
     .centered = true,
     .decorated = false,
     .resizable = true,
-    .maximizable = true,
 };
 
 }  // namespace vantrel::context

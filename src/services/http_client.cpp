@@ -276,16 +276,10 @@ Result<long> HttpClient::stream(const HttpRequest& request, const HttpStreamSink
     if (request.timeout) {
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
     }
-    if (request.stall_timeout) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(request.stall_timeout->count()));
-    }
-
     if (request.stall_limit) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, request.stall_limit->bytes_per_second);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(request.stall_limit->count()));
+                         static_cast<long>(request.stall_limit->period.count()));
     }
 
     if (request.timeout) {

@@ -13,6 +13,12 @@
 
 namespace vantrel {
 
+// A transfer that moves fewer than `bytes_per_second` on average over `period` has stalled.
+struct StallLimit {
+    std::chrono::seconds period;
+    long bytes_per_second = 100;
+};
+
 struct HttpRequest {
     std::string url;
     std::string user_agent;
@@ -20,16 +26,14 @@ struct HttpRequest {
     // Total time for the whole exchange, decoding of a compressed body included; none means no
     // limit.
     std::optional<std::chrono::milliseconds> timeout;
-    // Fails the exchange when it moves fewer than kStallBytesPerSecond for this long: a server
-    // that stops sending mid-way must not keep the caller waiting for ever. None: no check.
-    std::optional<std::chrono::seconds> stall_limit;
+    // Fails the exchange once it stalls: a server that stops sending mid-way must not keep the
+    // caller waiting for ever. None: no check.
+    std::optional<StallLimit> stall_limit;
     long max_redirects = 10;
     // Sends Accept-Encoding with every encoding the client can decode, and decodes the answer.
     bool offer_compression = true;
     // Schemes the request and its redirects may use (libcurl's comma-separated list).
     std::string protocols = "http,https";
-    // Gives up when not a byte has arrived for this long; none means wait as long as it takes.
-    std::optional<std::chrono::seconds> stall_timeout;
     // For `get`: the most body bytes kept, counted after decoding (a few hundred kilobytes of
     // gzip can inflate to gigabytes). A longer body fails the exchange with `Network`. None: no
     // limit, for callers with limits of their own.
@@ -45,9 +49,6 @@ struct HttpStreamSink {
     // Every chunk of the body as it arrives.
     std::function<bool(std::string_view chunk)> on_data;
 };
-
-// Below this rate a transfer counts as stalled (see HttpRequest::stall_limit).
-inline constexpr long kStallBytesPerSecond = 100;
 
 struct HttpResponse {
     long status = 0;

@@ -83,7 +83,7 @@ std::string join_url(std::string_view base, std::string_view asset) {
 Result<std::string> fetch(const std::string& url, std::string_view bad_status_start,
                           std::chrono::seconds stall_limit) {
     HttpRequest request;
-    request.stall_limit = stall_limit;
+    request.stall_limit = StallLimit{.period = stall_limit};
     request.url = url;
     request.user_agent = fmt::format("Vantrel/{}", kAppVersion);
     request.max_redirects = 10;

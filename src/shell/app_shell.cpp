@@ -32,6 +32,46 @@ std::string start_uri(const context::WindowSettings& window) {
     return std::string(kAppOrigin) + "/" + std::string(window.page);
 }
 
+// Workaround: hardware acceleration off.
+// What: the view draws its page in software and never composites it with the GPU.
+// Why: accelerated compositing costs memory (GL contexts and their buffers in WebKit's
+// processes) that a page of lists and forms has no use for, and brings nothing where no GPU
+// driver works (a virtual display, a remote session). bench/startup-and-memory measures the
+// idle memory with it off.
+// Delete when: the bench shows acceleration costing no more memory at idle, or the page gains
+// content that needs the GPU (video, WebGL); then drop keep_dmabuf_renderer_off() in
+// startup.cpp with it.
+void turn_off_hardware_acceleration(WebKitSettings* settings) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+// Workaround: the button release a native move swallows.
+// What: hands the view a made-up release of the primary button at the pointer, right after a
+// native move of the window has begun.
+// Why: the window manager takes the pointer for the move, so the real release goes to it and
+// the page never gets its `mouseup`: it would go on taking the button as held, and the next
+// movement over the page would select or drag as if it were.
+// Delete when: GTK or WebKit hand the view a release (or a broken grab that WebKit treats as
+// one) after gtk_window_begin_move_drag; drag the title bar and check the page sees a
+// `mouseup` without this.
+void send_release_after_move(GtkWidget* view, GdkWindow* view_window, GdkDevice* pointer, double x,
+                             double y, int root_x, int root_y) {
+    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+    release->button.window = GDK_WINDOW(g_object_ref(view_window));
+    release->button.send_event = TRUE;
+    release->button.time = GDK_CURRENT_TIME;
+    release->button.x = x;
+    release->button.y = y;
+    release->button.x_root = root_x;
+    release->button.y_root = root_y;
+    release->button.state = GDK_BUTTON1_MASK;
+    release->button.button = 1;
+    gdk_event_set_device(release, pointer);
+    gtk_widget_event(view, release);
+    gdk_event_free(release);
+}
+
 // The page's own background: the window and the view show it until the page has painted, so
 // the first frame a user sees is never the toolkit's light grey.
 constexpr GdkRGBA kPageBackground = {0x11 / 255.0, 0x15 / 255.0, 0x19 / 255.0, 1.0};
@@ -116,8 +156,13 @@ std::expected<int, std::string> AppShell::run(const std::vector<std::string>& ar
         return std::unexpected(std::string(error->message));
     }
     const bool remote = g_application_get_is_remote(G_APPLICATION(app_));
+    // Workaround: single instance without a session bus.
+    // What: takes a lock and a socket in the runtime folder (LocalInstance) as the guard.
+    // Why: without a session bus GApplication registers anyway, as the primary instance, and
+    // says nothing: every start would open a window of its own.
+    // Delete when: GApplication refuses to register, or says so, when it cannot be unique; the
+    // window test WithoutASessionBusALocalGuardHandsOver shows it.
     if (!remote && g_application_get_dbus_connection(G_APPLICATION(app_)) == nullptr) {
-        // No session bus: the application registered as unique without being so.
         const auto role = LocalInstance::acquire(
             g_get_user_runtime_dir(), id, args,
             [this](std::vector<std::string>, std::string) { bring_forward(); }, local_instance_);
@@ -192,8 +237,7 @@ void AppShell::create_main_window() {
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
     webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, automation_);
-    webkit_settings_set_hardware_acceleration_policy(web_settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    turn_off_hardware_acceleration(web_settings);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", web_, "user-content-manager", content_, "settings",
@@ -258,9 +302,13 @@ void AppShell::give_icons_later() {
     }).detach();
 }
 
+// Workaround: the bus name given up by hand before a restart.
+// What: releases the application's bus name (and the local guard) before the program starts
+// itself again in the same process.
+// Why: the bus notices the name's owner gone only once the old connection closes, which the
+// new image's start can outrun: it would find the name taken and hand over to nobody.
+// Delete when: the restart starts a new process and lets the old one end first.
 void AppShell::release_identity() {
-    // The bus would only notice the name's owner gone once the old connection closes, and the
-    // restarted program could ask for the name before that and hand over to nobody.
     if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
         const std::string id(context::kIdentifier);
         // The answer says only whether the name was ours; it is dropped unread.
@@ -307,10 +355,14 @@ void AppShell::on_window_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<AppShell*>(data);
     self->window_ = nullptr;
     self->view_ = nullptr;
-    // The last window is gone: the application ends. Quitting, rather than letting it end by
-    // itself, also skips the turns of the main loop that GApplication runs after "shutdown":
-    // in those WebKit ran leftover work of the closed page (a driver's screenshot still
-    // pending) and could crash the process on its way out.
+    // The last window is gone: the application ends.
+    // Workaround: quit at once rather than let the application end by itself.
+    // What: quits the application from here.
+    // Why: ending by itself, GApplication turns the main loop a few more times after
+    // "shutdown", and in those WebKit ran leftover work of the closed page (a driver's
+    // screenshot still pending) and could crash the process on its way out.
+    // Delete when: WebKit drops a closed view's pending work safely; the window test
+    // ClosingWithWorkInFlightExitsWithZero shows it.
     self->request_exit(self->exit_code_);
     g_application_quit(G_APPLICATION(self->app_));
 }
@@ -495,21 +547,7 @@ void AppShell::start_dragging() {
         return;  // released before the message arrived: nothing to move
     }
     gtk_window_begin_move_drag(window_, 1, root_x, root_y, GDK_CURRENT_TIME);
-
-    // The window manager now owns the pointer, so the page would never see the release.
-    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
-    release->button.window = GDK_WINDOW(g_object_ref(view_window));
-    release->button.send_event = TRUE;
-    release->button.time = GDK_CURRENT_TIME;
-    release->button.x = x;
-    release->button.y = y;
-    release->button.x_root = root_x;
-    release->button.y_root = root_y;
-    release->button.state = GDK_BUTTON1_MASK;
-    release->button.button = 1;
-    gdk_event_set_device(release, pointer);
-    gtk_widget_event(GTK_WIDGET(view_), release);
-    gdk_event_free(release);
+    send_release_after_move(GTK_WIDGET(view_), view_window, pointer, x, y, root_x, root_y);
 }
 
 void AppShell::open_dialog(const DialogRequest& request, ReplyPtr reply) {
@@ -550,10 +588,14 @@ void AppShell::open_dialog(const DialogRequest& request, ReplyPtr reply) {
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+// Workaround: the clipboard read through GTK ("clipboard.read_text").
+// What: reads the clipboard's text with GTK, which asks the owner for each text target it knows
+// (UTF8_STRING, STRING, TEXT, text/plain...) and converts the answer to UTF-8.
+// Why: the web view's own read asks for fewer, and comes back empty when the owner is xclip, a
+// terminal or another toolkit; the page asks the shell when its own read is empty or fails.
+// Delete when: WebKit's `navigator.clipboard.readText()` reads what such owners offer; then
+// the page stops asking, and the operation answers "not available" like the other granted ones.
 void AppShell::read_clipboard_text(ReplyPtr reply) {
-    // GTK asks the owner for each text target it knows (UTF8_STRING, STRING, TEXT,
-    // text/plain...) and converts the answer to UTF-8; the web view's own read asks for fewer,
-    // and comes back empty when the owner is xclip, a terminal or another toolkit.
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     gtk_clipboard_request_text(
         clipboard,

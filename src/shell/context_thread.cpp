@@ -48,6 +48,10 @@ context::AppContext build_context_on_own_thread(ContextBuilder build) {
     }
     pthread_join(thread, nullptr);
     if (!job.result || !*job.result) {
+        // The context is not generated: `build_app_context` assembles it from the build's
+        // constants and settings and the page's asset table (the one part generated, at build
+        // time). The line keeps its words all the same: it is the program's fixed start-up
+        // failure text, and whoever watches standard error matches it as it stands.
         die("the generated application context failed during its creation" +
             (job.result ? ": " + job.result->error().display() : std::string()));
     }

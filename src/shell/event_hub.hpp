@@ -50,7 +50,8 @@ class EventHub : public EventEmitter {
     // once when none is waiting or the page is not ready. A command's answer goes this way: the
     // core emits "download-complete" (or the row that ends a failed or cancelled download)
     // before it answers "start_download", "dep-install-progress" before it answers
-    // "install_dependency", and the page must see them in that order.
+    // "install_ytdlp", "install_ffmpeg" or "install_deno", and the page must see them in that
+    // order.
     //
     // The console's lines and the progress rows of downloads still going on are not waited
     // for: under a flood an unrelated answer would otherwise wait several frames behind them.

@@ -67,7 +67,9 @@ Result<void> download_to(const UpdaterOptions& options, const UpdateOffer& offer
     request.user_agent = user_agent(options);
     request.offer_compression = false;  // the bytes on disk must be the bytes that were signed
     request.protocols = protocols(options);
-    request.stall_timeout = options.download_stall_timeout;
+    // Gives up only when next to nothing (under a byte a second) has arrived for that long.
+    request.stall_limit =
+        StallLimit{.period = options.download_stall_timeout, .bytes_per_second = 1};
 
     std::optional<AppError> stopped;
     uint64_t received = 0;

@@ -1,6 +1,9 @@
 #include "support/loopback_server.hpp"
 
-#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/eventually.hpp"
 
 namespace vantrel::testing {
 
@@ -12,8 +15,14 @@ LoopbackServer::LoopbackServer(httplib::Server& server) : server_(server) {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() only reaches a server that already runs: without this wait a short test can stop
     // it first and then wait forever for its thread.
-    while (!server_.is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto limit = patience();
+    if (!eventually([this] { return server_.is_running(); }, limit)) {
+        // Nothing can end a server that has not begun to listen, so the test can neither go on
+        // nor end: it ends here, saying why, rather than hang until ctest's time limit.
+        std::fprintf(stderr, "loopback server on 127.0.0.1:%d did not start within %lld ms\n",
+                     port_, static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::abort();
     }
 }
 

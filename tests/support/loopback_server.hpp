@@ -8,7 +8,8 @@
 namespace vantrel::testing {
 
 // Runs `server` (its handlers already set) on 127.0.0.1 at a free port, on a thread of its own,
-// from construction until stop() or destruction.
+// from construction until stop() or destruction. Construction returns once the server runs;
+// one that does not within patience() ends the test process with a line on standard error.
 class LoopbackServer {
   public:
     explicit LoopbackServer(httplib::Server& server);
