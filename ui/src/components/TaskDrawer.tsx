@@ -10,6 +10,7 @@ import {
   Trash2,
 } from 'lucide-react';
 import { backendApi } from '../api/backend';
+import { isActiveStatus } from '../api/downloadStatus';
 import { errorText } from '../api/transport';
 import type { DownloadProgress, LogLevel } from '../api/types';
 import { useAppStore, type LogLine } from '../store/useAppStore';
@@ -94,7 +95,7 @@ function ProgressSection({ progress, cancelling, onCancel }: ProgressProps) {
           style={{ width: `${width}%` }}
         />
       </div>
-      {(progress.status === 'downloading' || live) && (
+      {isActiveStatus(progress.status) && (
         <div className="flex justify-end">
           <button
             type="button"
