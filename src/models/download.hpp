@@ -4,6 +4,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -40,6 +41,13 @@ inline constexpr std::string_view kStatusLive = "live_recording";
 inline constexpr std::string_view kStatusCompleted = "completed";
 inline constexpr std::string_view kStatusError = "error";
 inline constexpr std::string_view kStatusCancelled = "cancelled";
+
+// A row of a download still going on, as opposed to the row that ends it ("completed", "error",
+// "cancelled"). The page sorts the statuses the same way (DOWNLOAD_PHASES in
+// ui/src/api/downloadStatus.ts): a new status goes into both.
+constexpr bool is_running_status(std::string_view status) {
+    return status == kStatusDownloading || status == kStatusProcessing || status == kStatusLive;
+}
 
 // Payload of "download-progress"; every field but `percent` is display text.
 struct DownloadProgress {

@@ -27,9 +27,7 @@ ProgressFacts progress_facts(const std::string& payload) {
         facts.id = it->get<std::string>();
     }
     if (auto it = value.find("status"); it != value.end() && it->is_string()) {
-        const auto& status = it->get_ref<const std::string&>();
-        facts.running =
-            status == kStatusDownloading || status == kStatusProcessing || status == kStatusLive;
+        facts.running = is_running_status(it->get_ref<const std::string&>());
     }
     return facts;
 }

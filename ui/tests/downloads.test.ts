@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DOWNLOAD_PHASES, isActiveStatus } from '../src/api/downloadStatus';
 import type { BridgeMessage } from '../src/api/transport';
-import type { DownloadProgress, DownloadRequest } from '../src/api/types';
+import type { DownloadProgress, DownloadRequest, DownloadStatus } from '../src/api/types';
 import { chooseFolder, saveDownloadDir } from '../src/downloads/folder';
 import { makeBatchItemIds, makeDownloadId } from '../src/downloads/ids';
 import { blankToUndefined, looksLikeAddress, mediaKeys, positiveOrUndefined, savedFolder } from '../src/downloads/request';
@@ -79,6 +80,17 @@ describe('request pieces', () => {
       id: 'kick-live-1', percent: 100, speed: 'Canlı Akış', downloaded_bytes: '0B', total_bytes: 'Canlı', eta: 'Devam ediyor',
       status: 'live_recording', message: '🔴 k Canlı Yayını Kaydediliyor...',
     });
+  });
+});
+
+describe('download statuses', () => {
+  it('sort rows into those of a download still running and those that end it, as the core does', () => {
+    const statuses = Object.keys(DOWNLOAD_PHASES) as DownloadStatus[];
+    // The core's event hub lets an answer go ahead of exactly these rows (is_running_status).
+    expect(statuses.filter((s) => DOWNLOAD_PHASES[s] !== 'ended').sort()).toEqual(['downloading', 'live_recording', 'processing']);
+    // The drawer opens for these and offers a stop under them; not while yt-dlp is processing.
+    expect(statuses.filter(isActiveStatus).sort()).toEqual(['downloading', 'live_recording']);
+    expect(isActiveStatus(undefined)).toBe(false);
   });
 });
 

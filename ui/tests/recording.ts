@@ -50,7 +50,7 @@ export function settle(): Promise<void> {
 
 export function sampleConfig(theme = 'dark'): AppConfig {
   return {
-    theme,
+    theme: theme as AppConfig['theme'], // any text, as a file edited by hand may hold
     download_dir: '/home/user/Downloads',
     video_format: 'mp4',
     video_quality: 'Best Quality (En İyi)',

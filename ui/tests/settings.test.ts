@@ -51,7 +51,7 @@ describe("the settings tab's working copy", () => {
   });
 
   it('keeps every key, also those without a control, in their order', () => {
-    const unusual = { ...saved, video_quality: '1080p', sponsorblock_cats: 'intro', theme: 'light' };
+    const unusual: AppConfig = { ...saved, video_quality: '1080p', sponsorblock_cats: 'intro', theme: 'light' };
     const copy = run(unusual, [{ kind: 'seed', config: unusual }, { kind: 'edit', patch: { proxy: 'socks5://127.0.0.1:1080' } }]);
     expect(Object.keys(copy!)).toEqual(Object.keys(unusual));
     expect(copy).toEqual({ ...unusual, proxy: 'socks5://127.0.0.1:1080' });

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { DownloadProgress } from '../src/api/types';
+import type { DownloadProgress, DownloadStatus, HistoryItem } from '../src/api/types';
 import { toastKind } from '../src/components/ToastStack';
 import { isDarkTheme } from '../src/store/theme';
 import { TOAST_LIFETIME_MS, useAppStore } from '../src/store/useAppStore';
@@ -88,7 +88,7 @@ describe('console', () => {
 });
 
 describe('setActiveProgress', () => {
-  const progress = (status: string): DownloadProgress => ({
+  const progress = (status: DownloadStatus): DownloadProgress => ({
     id: 'dl-1',
     percent: 10,
     speed: '',
@@ -99,7 +99,7 @@ describe('setActiveProgress', () => {
     message: null,
   });
 
-  it.each([
+  it.each<[DownloadStatus, boolean, boolean]>([
     ['downloading', false, true],
     ['live_recording', false, true],
     ['processing', false, false],
@@ -208,7 +208,7 @@ describe('loads at start fail quietly', () => {
 });
 
 describe('history actions', () => {
-  const item = (id: string) => ({
+  const item = (id: string): HistoryItem => ({
     id,
     date: '14.12.2026 09:00',
     title: id,

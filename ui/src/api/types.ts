@@ -1,13 +1,35 @@
 // Records exchanged with the core, read as plain JSON objects with the core's keys.
+//
+// A name the core sends from its own fixed list (a progress status, a console level) has a
+// closed union here. A text the core keeps as it was given, from a settings or history file that
+// may have been edited by hand, is one of the page's names or `Unrecognised`: the page never
+// takes such a text for one of its own names, and sends it back as it came.
+
+declare const unrecognised: unique symbol;
+
+/**
+ * A text in a place where the page knows a fixed list of names, that is none of them. At run
+ * time it is the text itself; its type is opaque so that it can only be kept and sent back, and a
+ * reader must say what it does with it (a `switch` ends in `default: value satisfies Unrecognised`).
+ */
+export interface Unrecognised {
+  readonly [unrecognised]: true;
+}
+
+/** The page writes these two; the root's class and the title bar's switch read them. */
+export type Theme = 'dark' | 'light';
+
+/** Where yt-dlp takes cookies from; the core gives any other mode no cookie option. */
+export type CookiesMode = 'none' | 'browser' | 'file';
 
 export interface AppConfig {
-  theme: string;
+  theme: Theme | Unrecognised;
   download_dir: string;
   video_format: string;
   video_quality: string;
   audio_format: string;
   audio_quality: string;
-  cookies_mode: string;
+  cookies_mode: CookiesMode | Unrecognised;
   cookies_browser: string;
   cookies_path: string;
   embed_subtitles: boolean;
@@ -58,6 +80,7 @@ export interface DownloadRequest {
   playlist_end?: number | null;
 }
 
+/** A progress row's status; what each says about its download is in downloadStatus.ts. */
 export type DownloadStatus =
   | 'downloading'
   | 'processing'
@@ -73,17 +96,21 @@ export interface DownloadProgress {
   downloaded_bytes: string;
   total_bytes: string;
   eta: string;
-  status: DownloadStatus | string;
+  status: DownloadStatus;
   message?: string | null;
 }
 
+/** A console line's colour class. */
 export type LogLevel = 'info' | 'accent' | 'warn' | 'error' | 'success';
 
 export interface LogMessage {
   id: string;
-  level: LogLevel | string;
+  level: LogLevel;
   text: string;
 }
+
+/** The core records only finished downloads in the history. */
+export type HistoryStatus = Extract<DownloadStatus, 'completed'>;
 
 export interface HistoryItem {
   id: string;
@@ -93,7 +120,7 @@ export interface HistoryItem {
   format: string;
   size: string;
   file_path: string;
-  status: string;
+  status: HistoryStatus | Unrecognised;
 }
 
 export interface MediaMetadata {

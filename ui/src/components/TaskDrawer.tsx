@@ -10,13 +10,15 @@ import {
   Trash2,
 } from 'lucide-react';
 import { backendApi } from '../api/backend';
+import { isActiveStatus } from '../api/downloadStatus';
 import { errorText } from '../api/transport';
-import type { DownloadProgress } from '../api/types';
+import type { DownloadProgress, LogLevel } from '../api/types';
 import { useAppStore, type LogLine } from '../store/useAppStore';
 
 function StatusBadge({ progress }: { progress: DownloadProgress | null }) {
+  if (progress === null) return null;
   const base = 'flex items-center gap-1 rounded-full border px-2 py-0.5 text-[11px] font-semibold';
-  switch (progress?.status) {
+  switch (progress.status) {
     case 'live_recording':
       return (
         <span className={`${base} animate-pulse border-rose-500/40 bg-rose-500/15 text-rose-300`}>
@@ -41,17 +43,22 @@ function StatusBadge({ progress }: { progress: DownloadProgress | null }) {
           <CircleAlert size={12} /> Hata
         </span>
       );
+    case 'processing':
+    case 'cancelled':
+      return null;
     default:
+      progress.status satisfies never;
       return null;
   }
 }
 
-const LEVEL_CLASSES: Record<string, string> = {
+const LEVEL_CLASSES = {
   error: 'text-rose-400 font-semibold',
   warn: 'text-amber-400',
   success: 'text-emerald-400 font-semibold',
   accent: 'text-teal-300',
-};
+  info: 'text-zinc-400',
+} as const satisfies Record<LogLevel, string>;
 
 interface ProgressProps {
   progress: DownloadProgress;
@@ -88,7 +95,7 @@ function ProgressSection({ progress, cancelling, onCancel }: ProgressProps) {
           style={{ width: `${width}%` }}
         />
       </div>
-      {(progress.status === 'downloading' || live) && (
+      {isActiveStatus(progress.status) && (
         <div className="flex justify-end">
           <button
             type="button"
@@ -107,8 +114,7 @@ function ProgressSection({ progress, cancelling, onCancel }: ProgressProps) {
 
 // A row never changes once shown, so a new line costs one row, not the whole console.
 const ConsoleRow = memo(function ConsoleRow({ line }: { line: LogLine }) {
-  const colour = Object.hasOwn(LEVEL_CLASSES, line.level) ? LEVEL_CLASSES[line.level] : 'text-zinc-400';
-  return <div className={`break-all ${colour}`}>{line.text}</div>;
+  return <div className={`break-all ${LEVEL_CLASSES[line.level]}`}>{line.text}</div>;
 });
 
 // Memoised: the drawer re-renders on every progress change (a batch seeds it once per item),

@@ -7,9 +7,9 @@
 // has ended) and tells the three endings apart; it never throws. The batch queue awaits it once
 // per item, and may cancel meanwhile with cancelUntilSettled.
 import { backendApi } from '../api/backend';
+import { isActiveStatus } from '../api/downloadStatus';
 import { errorText } from '../api/transport';
 import type { DownloadProgress, DownloadRequest } from '../api/types';
-import { isRunningStatus } from '../store/downloadsSlice';
 import type { ToastType } from '../store/toastSlice';
 import { useAppStore } from '../store/useAppStore';
 
@@ -31,7 +31,7 @@ export async function runDownload(request: DownloadRequest, seed: DownloadProgre
   } catch (err) {
     const text = errorText(err);
     const outcome: DownloadOutcome = isCancellation(text) ? { kind: 'cancelled', text } : { kind: 'failed', text };
-    endRowIfRunning(request.id, outcome);
+    endRowIfActive(request.id, outcome);
     return outcome;
   }
 }
@@ -39,9 +39,9 @@ export async function runDownload(request: DownloadRequest, seed: DownloadProgre
 // A download the core refuses before yt-dlp starts (bad address, id already running, missing
 // tool) sends no event at all, so the seeded row would stay "downloading" at 0 % with a live
 // cancel button for ever. End it with the error, unless an event has already moved it on.
-function endRowIfRunning(id: string, outcome: Exclude<DownloadOutcome, { kind: 'completed' }>): void {
+function endRowIfActive(id: string, outcome: Exclude<DownloadOutcome, { kind: 'completed' }>): void {
   const { activeProgress, setActiveProgress } = useAppStore.getState();
-  if (activeProgress?.id !== id || !isRunningStatus(activeProgress.status)) return;
+  if (activeProgress?.id !== id || !isActiveStatus(activeProgress.status)) return;
   setActiveProgress({
     ...activeProgress,
     status: outcome.kind === 'cancelled' ? 'cancelled' : 'error',

@@ -1,4 +1,5 @@
 // The task drawer: the one progress it shows, whether its body is open, and the console lines.
+import { isActiveStatus } from '../api/downloadStatus';
 import type { StateCreator } from 'zustand';
 import type { DownloadProgress, LogMessage } from '../api/types';
 
@@ -20,11 +21,6 @@ export interface DownloadsSlice {
   clearLogs(): void;
 }
 
-/** Statuses under which the drawer's row counts as a download still going on. */
-export function isRunningStatus(status: DownloadProgress['status'] | undefined): boolean {
-  return status === 'downloading' || status === 'live_recording';
-}
-
 export const createDownloadsSlice: StateCreator<DownloadsSlice> = (set) => ({
   drawerOpen: false,
   activeProgress: null,
@@ -33,7 +29,7 @@ export const createDownloadsSlice: StateCreator<DownloadsSlice> = (set) => ({
   setDrawerOpen: (open) => set({ drawerOpen: open }),
   // Never closes the drawer: only the user does that.
   setActiveProgress: (progress) =>
-    set((s) => ({ activeProgress: progress, drawerOpen: s.drawerOpen || isRunningStatus(progress?.status) })),
+    set((s) => ({ activeProgress: progress, drawerOpen: s.drawerOpen || isActiveStatus(progress?.status) })),
   addLogMessage: (message) =>
     set((s) => {
       // slice + push: several times cheaper than a spread, and a burst calls this per line.

@@ -2,16 +2,19 @@
 import { Cookie } from 'lucide-react';
 import { backendApi } from '../../api/backend';
 import { errorText } from '../../api/transport';
-import type { AppConfig } from '../../api/types';
+import type { AppConfig, CookiesMode } from '../../api/types';
 import { ChoiceList } from '../../components/ChoiceList';
 import { FieldLabel, Panel, fieldClass } from '../../components/Panel';
 import { useAppStore } from '../../store/useAppStore';
 
-const MODES = [
-  { value: 'none', label: 'Kullanma (Varsayılan)' },
-  { value: 'browser', label: 'Tarayıcıdan Çek' },
-  { value: 'file', label: 'cookies.txt Dosyası' },
-] as const;
+// One card per mode, in this order. A mode the page does not know (a settings file edited by
+// hand) checks no card and is saved back as it is.
+const MODE_LABELS = {
+  none: 'Kullanma (Varsayılan)',
+  browser: 'Tarayıcıdan Çek',
+  file: 'cookies.txt Dosyası',
+} as const satisfies Record<CookiesMode, string>;
+const MODES = (Object.keys(MODE_LABELS) as CookiesMode[]).map((value) => ({ value, label: MODE_LABELS[value] }));
 
 const BROWSERS = [
   { value: 'chrome', label: 'Google Chrome' },
