@@ -4,151 +4,40 @@
 #include <charconv>
 #include <cmath>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "util/json_read.hpp"
+#include "util/json_record.hpp"
 #include "util/json_string.hpp"
 
 namespace vantrel {
 
-namespace jr = json_read;
 using nlohmann::json;
 
 namespace {
 
-constexpr std::string_view kExpected = "struct DownloadRequest";
-constexpr size_t kFieldCount = 14;
-constexpr std::array<std::string_view, kFieldCount> kFields = {
-    "id",
-    "url",
-    "media_type",
-    "format",
-    "quality",
-    "download_dir",
-    "clip_start",
-    "clip_end",
-    "embed_subtitles",
-    "embed_thumbnail",
-    "concurrent_fragments",
-    "sponsorblock",
-    "playlist_start",
-    "playlist_end",
+// Table order is the array form's element order. The std::optional fields may be absent or null.
+constexpr json_record::Field<DownloadRequest> kFields[] = {
+    {"id", &DownloadRequest::id},
+    {"url", &DownloadRequest::url},
+    {"media_type", &DownloadRequest::media_type},
+    {"format", &DownloadRequest::format},
+    {"quality", &DownloadRequest::quality},
+    {"download_dir", &DownloadRequest::download_dir},
+    {"clip_start", &DownloadRequest::clip_start},
+    {"clip_end", &DownloadRequest::clip_end},
+    {"embed_subtitles", &DownloadRequest::embed_subtitles},
+    {"embed_thumbnail", &DownloadRequest::embed_thumbnail},
+    {"concurrent_fragments", &DownloadRequest::concurrent_fragments},
+    {"sponsorblock", &DownloadRequest::sponsorblock},
+    {"playlist_start", &DownloadRequest::playlist_start},
+    {"playlist_end", &DownloadRequest::playlist_end},
 };
-constexpr size_t kRequiredCount = 5;
-
-template <class T, class Reader>
-std::expected<void, std::string> read_optional(const json& value, std::optional<T>& out,
-                                               Reader reader) {
-    if (value.is_null()) {
-        out.reset();
-        return {};
-    }
-    auto read = reader(value);
-    if (!read) {
-        return std::unexpected(read.error());
-    }
-    out = std::move(*read);
-    return {};
-}
-
-// Reads field number `index` of the table into `request`.
-std::expected<void, std::string> read_field(size_t index, const json& value,
-                                            DownloadRequest& request) {
-    auto required = [&value](std::string& out) -> std::expected<void, std::string> {
-        auto read = jr::read_string(value);
-        if (!read) {
-            return std::unexpected(read.error());
-        }
-        out = std::move(*read);
-        return {};
-    };
-    switch (index) {
-        case 0:
-            return required(request.id);
-        case 1:
-            return required(request.url);
-        case 2:
-            return required(request.media_type);
-        case 3:
-            return required(request.format);
-        case 4:
-            return required(request.quality);
-        case 5:
-            return read_optional(value, request.download_dir, jr::read_string);
-        case 6:
-            return read_optional(value, request.clip_start, jr::read_string);
-        case 7:
-            return read_optional(value, request.clip_end, jr::read_string);
-        case 8:
-            return read_optional(value, request.embed_subtitles, jr::read_bool);
-        case 9:
-            return read_optional(value, request.embed_thumbnail, jr::read_bool);
-        case 10:
-            return read_optional(value, request.concurrent_fragments, jr::read_u32);
-        case 11:
-            return read_optional(value, request.sponsorblock, jr::read_bool);
-        case 12:
-            return read_optional(value, request.playlist_start, jr::read_u32);
-        case 13:
-            return read_optional(value, request.playlist_end, jr::read_u32);
-        default:
-            return {};
-    }
-}
-
-std::expected<DownloadRequest, std::string> from_object(const json& value) {
-    DownloadRequest request;
-    std::array<bool, kRequiredCount> seen{};
-    for (size_t i = 0; i < kFieldCount; ++i) {
-        const auto it = value.find(kFields[i]);
-        if (it == value.end()) {
-            continue;
-        }
-        if (auto read = read_field(i, *it, request); !read) {
-            return std::unexpected(read.error());
-        }
-        if (i < kRequiredCount) {
-            seen[i] = true;
-        }
-    }
-    for (size_t i = 0; i < kRequiredCount; ++i) {
-        if (!seen[i]) {
-            return std::unexpected(jr::missing_field(kFields[i]));
-        }
-    }
-    return request;
-}
-
-std::expected<DownloadRequest, std::string> from_array(const json& value) {
-    DownloadRequest request;
-    const size_t present = std::min(value.size(), kFieldCount);
-    for (size_t i = 0; i < present; ++i) {
-        if (auto read = read_field(i, value[i], request); !read) {
-            return std::unexpected(read.error());
-        }
-    }
-    if (value.size() < kFieldCount) {
-        return std::unexpected(fmt::format("invalid length {}, expected {} with {} elements",
-                                           value.size(), kExpected, kFieldCount));
-    }
-    if (value.size() > kFieldCount) {
-        return std::unexpected(
-            fmt::format("invalid length {}, expected fewer elements in array", value.size()));
-    }
-    return request;
-}
+constexpr auto kRecord = json_record::record_fields("DownloadRequest", kFields);
 
 }  // namespace
 
 std::expected<DownloadRequest, std::string> download_request_from_json(const json& value) {
-    if (value.is_object()) {
-        return from_object(value);
-    }
-    if (value.is_array()) {
-        return from_array(value);
-    }
-    return std::unexpected(jr::invalid_type(value, kExpected));
+    return json_record::read_record(value, "", kRecord, json_record::Source());
 }
 
 std::string float_json_text(float value) {

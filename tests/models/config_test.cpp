@@ -1,6 +1,8 @@
 #include "models/config.hpp"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -8,28 +10,18 @@
 namespace vantrel {
 namespace {
 
-const char* const kDefaultsPretty = R"json({
-  "theme": "dark",
-  "download_dir": "/home/ayşe/İndirilenler",
-  "video_format": "mp4",
-  "video_quality": "Best Quality (En İyi)",
-  "audio_format": "mp3",
-  "audio_quality": "Best Quality (En İyi)",
-  "cookies_mode": "none",
-  "cookies_browser": "chrome",
-  "cookies_path": "",
-  "embed_subtitles": false,
-  "subtitle_lang": "tr,en",
-  "embed_thumbnail": true,
-  "add_metadata": true,
-  "concurrent_fragments": 4,
-  "speed_limit": "",
-  "proxy": "",
-  "ignore_errors": true,
-  "sponsorblock_remove": false,
-  "sponsorblock_cats": "sponsor,intro,outro,selfpromo,interaction",
-  "auto_update_on_startup": true
-})json";
+// The settings file that the page's tests share, as AppConfig::defaults() writes it; here its
+// download folder lies outside ASCII, which the writers keep unescaped.
+const std::string& defaults_pretty() {
+    static const std::string text = [] {
+        std::ifstream in(VANTREL_TEST_FIXTURES "/settings.json", std::ios::binary);
+        std::string t{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string folder = "\"/home/user/Downloads\"";
+        t.replace(t.find(folder), folder.size(), "\"/home/ayşe/İndirilenler\"");
+        return t;
+    }();
+    return text;
+}
 
 AppConfig sample_defaults() {
     ::setenv("XDG_DOWNLOAD_DIR", "/home/ayşe/İndirilenler", 1);
@@ -38,7 +30,7 @@ AppConfig sample_defaults() {
 
 // The defaults' pretty text with one member's line replaced (or removed when `line` is empty).
 std::string with_member(std::string_view key, std::string_view line) {
-    std::string text = kDefaultsPretty;
+    std::string text = defaults_pretty();
     const size_t at = text.find("  \"" + std::string(key) + "\"");
     const size_t end = text.find('\n', at);
     text.replace(at, end - at + 1, line.empty() ? std::string() : std::string(line) + "\n");
@@ -51,7 +43,7 @@ std::string with_member(std::string_view key, std::string_view line) {
 
 TEST(AppConfigDefaults, WritersAreByteExact) {
     const AppConfig config = sample_defaults();
-    EXPECT_EQ(config_pretty_json_text(config), kDefaultsPretty);
+    EXPECT_EQ(config_pretty_json_text(config), defaults_pretty());
     EXPECT_EQ(config_compact_json_text(config),
               R"j({"theme":"dark","download_dir":"/home/ayşe/İndirilenler","video_format":"mp4",)j"
               R"j("video_quality":"Best Quality (En İyi)","audio_format":"mp3",)j"
@@ -106,7 +98,7 @@ TEST(AppConfigReader, AcceptsAndRefusesTheSameFromTextAndFromValue) {
         std::string text;
         bool accepted;
     };
-    const std::string d = kDefaultsPretty;
+    const std::string d = defaults_pretty();
     const std::vector<Case> cases = {
         {"defaults", d, true},
         {"surrounding whitespace", "\n  " + d + " \r\n\t", true},
@@ -196,7 +188,7 @@ TEST(AppConfigReader, ReadsValuesAndDefaultsOnlyAutoUpdate) {
     EXPECT_FALSE(off->auto_update_on_startup);
 
     // A value built in code (not parsed) holds small integers as signed numbers.
-    nlohmann::json built = nlohmann::json::parse(kDefaultsPretty);
+    nlohmann::json built = nlohmann::json::parse(defaults_pretty());
     built["concurrent_fragments"] = 8;
     auto from_built = config_from_json(built);
     ASSERT_TRUE(from_built) << from_built.error();
@@ -260,7 +252,7 @@ TEST(AppConfigReader, DeeplyNestedSkippedMemberIsReadAndPlacedInErrors) {
 }
 
 TEST(AppConfigReader, RefusesTextThatIsNotOneJsonValue) {
-    const std::string d = kDefaultsPretty;
+    const std::string d = defaults_pretty();
     for (const std::string& text : std::vector<std::string>{"", "   ", "{", d + " x", d + "{}"}) {
         auto read = config_from_text(text);
         ASSERT_FALSE(read) << text;

@@ -178,13 +178,8 @@ function installBridge(setup) {
   };
 }
 
-const config = {
-  theme: 'dark', download_dir: '/home/user/Downloads', video_format: 'mp4', video_quality: 'Best Quality (En İyi)',
-  audio_format: 'mp3', audio_quality: 'Best Quality (En İyi)', cookies_mode: 'none', cookies_browser: 'chrome',
-  cookies_path: '', embed_subtitles: false, subtitle_lang: 'tr,en', embed_thumbnail: true, add_metadata: true,
-  concurrent_fragments: 4, speed_limit: '', proxy: '', ignore_errors: true, sponsorblock_remove: false,
-  sponsorblock_cats: 'sponsor,intro,outro,selfpromo,interaction', auto_update_on_startup: true,
-};
+// The settings the C++ and Vitest tests share.
+const config = JSON.parse(readFileSync(new URL('../../tests/fixtures/settings.json', import.meta.url), 'utf8'));
 const readyTools = {
   ytdlp_installed: true, ytdlp_version: '2026.01.01', ffmpeg_installed: true, ffmpeg_version: 'ffmpeg version 7',
   deno_installed: false, deno_version: null, bin_dir: '/home/user/.config/Vantrel/bin',

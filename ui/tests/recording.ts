@@ -1,6 +1,7 @@
 import { useAppStore } from '../src/store/useAppStore';
 import { setTransport, type BridgeMessage, type Transport } from '../src/api/transport';
 import type { AppConfig } from '../src/api/types';
+import settings from '../../tests/fixtures/settings.json';
 
 type Answer = (message: BridgeMessage) => unknown;
 
@@ -48,27 +49,8 @@ export function settle(): Promise<void> {
   return new Promise((resolve) => setImmediate(resolve));
 }
 
+/** The settings the C++ tests and the frame check share, with `theme` in place of theirs. */
 export function sampleConfig(theme = 'dark'): AppConfig {
-  return {
-    theme: theme as AppConfig['theme'], // any text, as a file edited by hand may hold
-    download_dir: '/home/user/Downloads',
-    video_format: 'mp4',
-    video_quality: 'Best Quality (En İyi)',
-    audio_format: 'mp3',
-    audio_quality: 'Best Quality (En İyi)',
-    cookies_mode: 'none',
-    cookies_browser: 'chrome',
-    cookies_path: '',
-    embed_subtitles: false,
-    subtitle_lang: 'tr,en',
-    embed_thumbnail: true,
-    add_metadata: true,
-    concurrent_fragments: 4,
-    speed_limit: '',
-    proxy: '',
-    ignore_errors: true,
-    sponsorblock_remove: false,
-    sponsorblock_cats: 'sponsor,intro,outro,selfpromo,interaction',
-    auto_update_on_startup: true,
-  };
+  // any text, as a file edited by hand may hold
+  return { ...(settings as AppConfig), theme: theme as AppConfig['theme'] };
 }
