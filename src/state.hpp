@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "models/config.hpp"
-#include "services/tool_installer.hpp"
+#include "models/tool_releases.hpp"
 
 namespace vantrel {
 

@@ -5,6 +5,7 @@
 #include "models/dependencies.hpp"
 #include "services/dependency_service.hpp"
 #include "services/paths.hpp"
+#include "services/tool_installer.hpp"
 #include "util/utf8.hpp"
 
 namespace vantrel {

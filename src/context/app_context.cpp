@@ -22,11 +22,7 @@ Result<UpdaterSettings> make_updater_settings(std::string endpoint, std::string 
             return fail(AppError::invalid_input("updater public key is not a minisign key"));
         }
     }
-    std::vector<std::string> endpoints;
-    if (!endpoint.empty()) {
-        endpoints.push_back(std::move(endpoint));
-    }
-    return UpdaterSettings{std::move(endpoints), std::move(pubkey), allow_loopback_http};
+    return UpdaterSettings{std::move(endpoint), std::move(pubkey), allow_loopback_http};
 }
 
 Result<AppContext> build_app_context() {

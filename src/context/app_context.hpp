@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "commands/command.hpp"
 #include "context/assets.hpp"
@@ -18,8 +17,8 @@ using ::vantrel::SemanticVersion;
 // Where the updater looks for a new release and the key its signatures must verify against.
 // Both are build settings: no update server exists in this tree's own build.
 struct UpdaterSettings {
-    std::vector<std::string> endpoints;  // empty when none was set
-    std::string pubkey;  // Base64 of a two-line minisign public key; empty when none was set
+    std::string endpoint;  // the manifest's address; empty when none was set
+    std::string pubkey;    // Base64 of a two-line minisign public key; empty when none was set
     bool allow_loopback_http = false;  // test builds only: their update server is on loopback
 };
 

@@ -111,7 +111,7 @@ update::UpdaterOptions updater_options(const context::AppContext& context,
                                        const std::filesystem::path& program) {
     update::UpdaterOptions options;
     const context::UpdaterSettings& settings = context.updater;
-    options.endpoint = settings.endpoints.empty() ? "" : settings.endpoints.front();
+    options.endpoint = settings.endpoint;
     options.pubkey = settings.pubkey;
     options.allow_loopback_http = settings.allow_loopback_http;
     options.current = context.version;

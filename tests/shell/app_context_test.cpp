@@ -24,8 +24,7 @@ TEST(AppContext, BuildsFromTheBuildsConstants) {
     EXPECT_TRUE(context->main_window.centered);
     EXPECT_FALSE(context->main_window.decorated);
     EXPECT_TRUE(context->main_window.resizable);
-    ASSERT_EQ(context->updater.endpoints.size(), 1u);
-    EXPECT_TRUE(context->updater.endpoints[0].ends_with("/updates/vantrel/latest.json"));
+    EXPECT_TRUE(context->updater.endpoint.ends_with("/updates/vantrel/latest.json"));
     EXPECT_TRUE(context->permissions.allows("main", "dialog.open"));
 }
 
@@ -65,7 +64,7 @@ TEST(AppContext, UpdaterSettingsAreChecked) {
     // No endpoint: no update server, and the check fails as if it could not be reached.
     auto none = make_updater_settings("", "");
     ASSERT_TRUE(none);
-    EXPECT_TRUE(none->endpoints.empty());
+    EXPECT_TRUE(none->endpoint.empty());
     // Loopback "http:" only for a test build.
     EXPECT_FALSE(make_updater_settings("http://127.0.0.1:8080/updates/vantrel/latest.json", key));
     auto test_build =
