@@ -14,6 +14,7 @@
 #include "services/announced_files.hpp"
 #include "services/download_cleanup.hpp"
 #include "services/download_lines.hpp"
+#include "services/download_registry_entry.hpp"
 #include "services/download_target.hpp"
 #include "services/history_service.hpp"
 #include "services/line_queue.hpp"
@@ -50,62 +51,6 @@ DownloadProgress end_row(std::string_view id, std::string_view status, std::stri
             std::string(kDash),  std::string(kDash),
             std::string(status), std::string(message)};
 }
-
-// The registry entry of one download, from before its start until an end has seen yt-dlp exit.
-// Reserving before the start makes a second request with a running id fail instead of taking
-// over the first's entry (which could then no longer be cancelled or ended at quit).
-class RegistryEntry {
-  public:
-    RegistryEntry(std::shared_ptr<ActiveProcesses> registry, std::string id)
-        : registry_(std::move(registry)), id_(std::move(id)) {}
-    RegistryEntry(const RegistryEntry&) = delete;
-    RegistryEntry& operator=(const RegistryEntry&) = delete;
-    ~RegistryEntry() { remove(); }
-
-    // False when the id is already registered.
-    bool reserve() {
-        std::lock_guard lock(registry_->mutex);
-        auto [it, inserted] = registry_->entries.try_emplace(id_);
-        if (inserted) {
-            flag_ = it->second.cancel_flag;
-            held_ = true;
-        }
-        return inserted;
-    }
-
-    // Records the pid; a cancellation that came before it had no process to interrupt.
-    void set_child(const platform::ChildProcess& child) {
-        std::lock_guard lock(registry_->mutex);
-        if (auto it = registry_->entries.find(id_); it != registry_->entries.end()) {
-            it->second.pid = static_cast<uint32_t>(child.pid());
-            if (flag_->load(std::memory_order_relaxed)) {
-                child.interrupt();
-            }
-        }
-    }
-
-    bool cancelled() const { return flag_->load(std::memory_order_relaxed); }
-
-    void remove() {
-        if (!held_) {
-            return;
-        }
-        held_ = false;
-        std::lock_guard lock(registry_->mutex);
-        registry_->entries.erase(id_);
-    }
-
-    // The entry stays: yt-dlp's end could not be seen. The ChildProcess still reaps it when it
-    // goes, so from then on the entry's pid may name another process. A known gap, on a path
-    // that only a failing waitid takes.
-    void keep() { held_ = false; }
-
-  private:
-    std::shared_ptr<ActiveProcesses> registry_;
-    std::string id_;
-    std::shared_ptr<std::atomic<bool>> flag_;
-    bool held_ = false;
-};
 
 void ensure_folder(const fs::path& folder) {
     std::error_code ec;
