@@ -10,24 +10,26 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kProgressPattern =
-    R"(\[download\]\s+(\d+(?:\.\d+)?)%\s+of\s+~?\s*(\S+)\s+at\s+(\S+)\s+ETA\s+(\S+))";
-constexpr std::string_view kLivePattern = R"(size=\s*(\S+)\s+time=(\S+)\s+bitrate=\s*(\S+))";
-constexpr std::string_view kDestinationPattern =
-    R"(\[(?:download|Merger|ExtractAudio)\]\s+Destination:\s+(.+))";
-constexpr std::string_view kMergerPattern = R"re(\[Merger\]\s+Merging formats into\s+"(.+)")re";
-constexpr std::string_view kAlreadyTherePattern =
-    R"(^\[download\] (.+) has already been downloaded$)";
-// "[info] Writing video thumbnail 0 to: <path>", "[info] Writing video subtitles to: <path>".
-constexpr std::string_view kSideFilePattern =
-    R"(^\[info\] Writing \S+ (?:thumbnail \S+|subtitles) to: (.+))";
-// '[ThumbnailsConvertor] Converting thumbnail "<path>" to png', and its renaming of a thumbnail
-// with the wrong extension ('Correcting thumbnail "<path>" extension to webp'): either writes
-// the path with the new extension.
-constexpr std::string_view kThumbnailCopyPattern =
-    R"re(^\[ThumbnailsConvertor\] \S+ thumbnail "(.+)" (?:extension )?to (\w+)$)re";
-constexpr std::string_view kNextItemPattern =
-    R"(^\[download\] Downloading (?:item|video) \d+ of \d+)";
+// A match as Regex::search gives it: [0] the whole match, then each group by its number.
+using Groups = std::vector<std::string_view>;
+
+// A line that gives a progress row: its pattern, and the row a match makes.
+struct RowLine {
+    std::string_view pattern;
+    DownloadProgress (*row)(std::string_view id, const Groups& groups);
+};
+
+// A line that announces a file: its pattern, the kind of file, and the path a match names.
+struct FileLine {
+    std::string_view pattern;
+    AnnouncedFile::Kind kind;
+    // Nothing when the line names no file after all: it then announces nothing, and no later
+    // entry is tried.
+    std::optional<std::string> (*path)(const Groups& groups);
+    // When set, a line that does not end so is not tried: a pattern that begins with ".+" would
+    // otherwise run over every progress line.
+    std::string_view ends_with = {};
+};
 
 float read_percent(std::string_view text) {
     float value = 0.0F;
@@ -47,86 +49,134 @@ std::string with_extension(std::string_view path, std::string_view ext) {
     return fmt::format("{}.{}", has_ext ? path.substr(0, dot) : path, ext);
 }
 
-AnnouncedFile announced(AnnouncedFile::Kind kind, std::string_view path) {
-    return {kind, std::string(trim_unicode_space(path))};
+DownloadProgress download_row(std::string_view id, const Groups& g) {
+    const float percent = read_percent(g[1]);
+    return DownloadProgress{
+        std::string(id),
+        percent,
+        std::string(g[3]),
+        fmt::format("{:.1f}%", percent),
+        std::string(g[2]),
+        std::string(g[4]),
+        std::string(percent >= 100.0F ? kStatusProcessing : kStatusDownloading),
+        std::nullopt,
+    };
+}
+
+DownloadProgress live_row(std::string_view id, const Groups& g) {
+    return DownloadProgress{
+        std::string(id),          -1.0F,
+        std::string(g[3]),        std::string(g[1]),
+        std::string(g[1]),        std::string(g[2]),
+        std::string(kStatusLive), "🔴 CANLI YAYIN KAYDEDİLİYOR",
+    };
+}
+
+std::optional<std::string> first_group(const Groups& g) {
+    return std::string(trim_unicode_space(g[1]));
+}
+
+std::optional<std::string> no_path(const Groups&) {
+    return std::string();
+}
+
+std::optional<std::string> file_found_there(const Groups& g) {
+    // yt-dlp's wording when the name cannot be printed in the console's encoding.
+    if (g[1] == "The file") {
+        return std::nullopt;
+    }
+    return first_group(g);
+}
+
+std::optional<std::string> converted_thumbnail(const Groups& g) {
+    return with_extension(trim_unicode_space(g[1]), g[2]);
+}
+
+// The lines that give a progress row, tried in this order; the first that matches gives it.
+constexpr RowLine kRowLines[] = {
+    // "[download]  45.3% of ~ 120.50MiB at 2.10MiB/s ETA 00:40"
+    {R"(\[download\]\s+(\d+(?:\.\d+)?)%\s+of\s+~?\s*(\S+)\s+at\s+(\S+)\s+ETA\s+(\S+))",
+     download_row},
+    // ffmpeg's "size=    2048kB time=00:01:05.00 bitrate= 838.9kbits/s": a live recording.
+    {R"(size=\s*(\S+)\s+time=(\S+)\s+bitrate=\s*(\S+))", live_row},
+};
+
+// The lines that announce a file, tried in this order; the first that matches decides.
+constexpr FileLine kFileLines[] = {
+    // "[download|Merger|ExtractAudio] Destination: <path>"
+    {R"(\[(?:download|Merger|ExtractAudio)\]\s+Destination:\s+(.+))",
+     AnnouncedFile::Kind::Destination, first_group},
+    // '[Merger] Merging formats into "<path>"': the merged file (the intermediate files it was
+    // made of are deleted by yt-dlp).
+    {R"re(\[Merger\]\s+Merging formats into\s+"(.+)")re", AnnouncedFile::Kind::Destination,
+     first_group},
+    // "[download] <path> has already been downloaded"
+    {R"(^\[download\] (.+) has already been downloaded$)", AnnouncedFile::Kind::AlreadyThere,
+     file_found_there, " has already been downloaded"},
+    // "[info] Writing video thumbnail 0 to: <path>", "[info] Writing video subtitles to: <path>".
+    {R"(^\[info\] Writing \S+ (?:thumbnail \S+|subtitles) to: (.+))", AnnouncedFile::Kind::SideFile,
+     first_group},
+    // '[ThumbnailsConvertor] Converting thumbnail "<path>" to png', and its renaming of a
+    // thumbnail with the wrong extension ('Correcting thumbnail "<path>" extension to webp'):
+    // either writes the path with the new extension.
+    {R"re(^\[ThumbnailsConvertor\] \S+ thumbnail "(.+)" (?:extension )?to (\w+)$)re",
+     AnnouncedFile::Kind::SideFile, converted_thumbnail},
+    // "[download] Downloading item 2 of 5" (or "video 2 of 5"): the next playlist item.
+    {R"(^\[download\] Downloading (?:item|video) \d+ of \d+)", AnnouncedFile::Kind::NextItem,
+     no_path},
+};
+
+template <typename Line, size_t N>
+Result<std::vector<Regex>> compile_all(const Line (&table)[N]) {
+    std::vector<Regex> compiled;
+    compiled.reserve(N);
+    for (const Line& line : table) {
+        auto regex = Regex::compile(line.pattern);
+        if (!regex) {
+            return fail(regex.error());
+        }
+        compiled.push_back(std::move(*regex));
+    }
+    return compiled;
 }
 
 }  // namespace
 
 Result<DownloadLines> DownloadLines::compile() {
-    auto progress = Regex::compile(kProgressPattern);
-    auto live = Regex::compile(kLivePattern);
-    auto destination = Regex::compile(kDestinationPattern);
-    auto merger = Regex::compile(kMergerPattern);
-    auto already_there = Regex::compile(kAlreadyTherePattern);
-    auto side_file = Regex::compile(kSideFilePattern);
-    auto thumbnail_copy = Regex::compile(kThumbnailCopyPattern);
-    auto next_item = Regex::compile(kNextItemPattern);
-    for (const auto* r : {&progress, &live, &destination, &merger, &already_there, &side_file,
-                          &thumbnail_copy, &next_item}) {
-        if (!*r) {
-            return fail(r->error());
-        }
+    auto rows = compile_all(kRowLines);
+    if (!rows) {
+        return fail(rows.error());
     }
-    return DownloadLines(
-        std::move(*progress), std::move(*live),
-        FilePatterns{std::move(*destination), std::move(*merger), std::move(*already_there),
-                     std::move(*side_file), std::move(*thumbnail_copy), std::move(*next_item)});
+    auto files = compile_all(kFileLines);
+    if (!files) {
+        return fail(files.error());
+    }
+    return DownloadLines(std::move(*rows), std::move(*files));
 }
 
 std::optional<DownloadProgress> DownloadLines::progress_row(std::string_view id,
                                                             std::string_view line) const {
-    if (auto m = progress_.search(line)) {
-        const auto& g = *m;
-        const float percent = read_percent(g[1]);
-        return DownloadProgress{
-            std::string(id),
-            percent,
-            std::string(g[3]),
-            fmt::format("{:.1f}%", percent),
-            std::string(g[2]),
-            std::string(g[4]),
-            std::string(percent >= 100.0F ? kStatusProcessing : kStatusDownloading),
-            std::nullopt,
-        };
-    }
-    if (auto m = live_.search(line)) {
-        const auto& g = *m;
-        return DownloadProgress{
-            std::string(id),          -1.0F,
-            std::string(g[3]),        std::string(g[1]),
-            std::string(g[1]),        std::string(g[2]),
-            std::string(kStatusLive), "🔴 CANLI YAYIN KAYDEDİLİYOR",
-        };
+    for (size_t i = 0; i < std::size(kRowLines); ++i) {
+        if (auto m = rows_[i].search(line)) {
+            return kRowLines[i].row(id, *m);
+        }
     }
     return std::nullopt;
 }
 
 std::optional<AnnouncedFile> DownloadLines::announced_file(std::string_view line) const {
-    using Kind = AnnouncedFile::Kind;
-    if (auto m = files_.destination.search(line)) {
-        return announced(Kind::Destination, (*m)[1]);
-    }
-    if (auto m = files_.merger.search(line)) {
-        return announced(Kind::Destination, (*m)[1]);
-    }
-    // Its end is checked first: the pattern alone would run over every progress line.
-    if (auto m = line.ends_with(" has already been downloaded") ? files_.already_there.search(line)
-                                                                : std::nullopt) {
-        // yt-dlp's wording when the name cannot be printed in the console's encoding.
-        if ((*m)[1] == "The file") {
-            return std::nullopt;
+    for (size_t i = 0; i < std::size(kFileLines); ++i) {
+        const FileLine& entry = kFileLines[i];
+        if (!line.ends_with(entry.ends_with)) {
+            continue;
         }
-        return announced(Kind::AlreadyThere, (*m)[1]);
-    }
-    if (auto m = files_.side_file.search(line)) {
-        return announced(Kind::SideFile, (*m)[1]);
-    }
-    if (auto m = files_.thumbnail_copy.search(line)) {
-        return announced(Kind::SideFile, with_extension(trim_unicode_space((*m)[1]), (*m)[2]));
-    }
-    if (files_.next_item.search(line)) {
-        return AnnouncedFile{Kind::NextItem, {}};
+        if (auto m = files_[i].search(line)) {
+            auto path = entry.path(*m);
+            if (!path) {
+                return std::nullopt;
+            }
+            return AnnouncedFile{entry.kind, std::move(*path)};
+        }
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error.hpp"
 #include "models/download.hpp"
@@ -30,7 +31,9 @@ struct AnnouncedFile {
 };
 
 // Reads yt-dlp's (and, through it, ffmpeg's) output lines: progress and live rows, announced
-// files and console levels. Compiled once per download; one thread at a time.
+// files and console levels. The lines it knows are two tables in download_lines.cpp, one entry
+// per kind of line: its pattern and what a match yields. Compiled once per download; one thread
+// at a time.
 class DownloadLines {
   public:
     static Result<DownloadLines> compile();
@@ -43,21 +46,12 @@ class DownloadLines {
     std::optional<AnnouncedFile> announced_file(std::string_view line) const;
 
   private:
-    struct FilePatterns {
-        Regex destination;
-        Regex merger;
-        Regex already_there;
-        Regex side_file;
-        Regex thumbnail_copy;
-        Regex next_item;
-    };
+    DownloadLines(std::vector<Regex> rows, std::vector<Regex> files)
+        : rows_(std::move(rows)), files_(std::move(files)) {}
 
-    DownloadLines(Regex progress, Regex live, FilePatterns files)
-        : progress_(std::move(progress)), live_(std::move(live)), files_(std::move(files)) {}
-
-    Regex progress_;
-    Regex live_;
-    FilePatterns files_;
+    // The tables' patterns, compiled, each at its entry's index.
+    std::vector<Regex> rows_;
+    std::vector<Regex> files_;
 };
 
 // "error", "warn", "accent" or "info" for a console line.
