@@ -19,6 +19,7 @@
 #include "shell/resize_border.hpp"
 #include "shell/script_dialog.hpp"
 #include "shell/script_reply.hpp"
+#include "shell/webkit_workarounds.hpp"
 #include "update/self_update.hpp"
 
 namespace vantrel::shell {
@@ -30,46 +31,6 @@ constexpr gint64 kPageRestartPauseUs = 10'000'000;
 
 std::string start_uri(const context::WindowSettings& window) {
     return std::string(kAppOrigin) + "/" + std::string(window.page);
-}
-
-// Workaround: hardware acceleration off.
-// What: the view draws its page in software and never composites it with the GPU.
-// Why: accelerated compositing costs memory (GL contexts and their buffers in WebKit's
-// processes) that a page of lists and forms has no use for, and brings nothing where no GPU
-// driver works (a virtual display, a remote session). bench/startup-and-memory measures the
-// idle memory with it off.
-// Delete when: the bench shows acceleration costing no more memory at idle, or the page gains
-// content that needs the GPU (video, WebGL); then drop keep_dmabuf_renderer_off() in
-// startup.cpp with it.
-void turn_off_hardware_acceleration(WebKitSettings* settings) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-}
-
-// Workaround: the button release a native move swallows.
-// What: hands the view a made-up release of the primary button at the pointer, right after a
-// native move of the window has begun.
-// Why: the window manager takes the pointer for the move, so the real release goes to it and
-// the page never gets its `mouseup`: it would go on taking the button as held, and the next
-// movement over the page would select or drag as if it were.
-// Delete when: GTK or WebKit hand the view a release (or a broken grab that WebKit treats as
-// one) after gtk_window_begin_move_drag; drag the title bar and check the page sees a
-// `mouseup` without this.
-void send_release_after_move(GtkWidget* view, GdkWindow* view_window, GdkDevice* pointer, double x,
-                             double y, int root_x, int root_y) {
-    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
-    release->button.window = GDK_WINDOW(g_object_ref(view_window));
-    release->button.send_event = TRUE;
-    release->button.time = GDK_CURRENT_TIME;
-    release->button.x = x;
-    release->button.y = y;
-    release->button.x_root = root_x;
-    release->button.y_root = root_y;
-    release->button.state = GDK_BUTTON1_MASK;
-    release->button.button = 1;
-    gdk_event_set_device(release, pointer);
-    gtk_widget_event(view, release);
-    gdk_event_free(release);
 }
 
 // The page's own background: the window and the view show it until the page has painted, so

@@ -17,6 +17,7 @@
 #include "services/logger_service.hpp"
 #include "shell/app_shell.hpp"
 #include "shell/context_thread.hpp"
+#include "shell/webkit_workarounds.hpp"
 #include "state.hpp"
 
 namespace vantrel {
@@ -46,18 +47,6 @@ AppConfig startup_config() {
     return loaded ? std::move(*loaded) : AppConfig::defaults();
 }
 
-// Workaround: WebKit's DMA-BUF renderer, kept off.
-// What: sets WEBKIT_DISABLE_DMABUF_RENDERER, so WebKitGTK (2.42 and later) does not bring up
-// the renderer it picks by default.
-// Why: the renderer costs about 5 MiB and brings nothing to a view drawn without hardware
-// acceleration (AppShell::create_main_window turns that off). Set first thing, before any
-// thread exists, since changing the environment is not thread-safe; a value the user set stands.
-// Delete when: the view is drawn with hardware acceleration again, or WebKit no longer sets
-// the renderer up for a view that does not composite (bench/startup-and-memory shows it).
-void keep_dmabuf_renderer_off() {
-    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
-}
-
 [[noreturn]] void end_process(int code) {
     // Worker threads may still be inside a command: leave without running destructors
     // under their feet. Every file the core writes is closed after each write.
@@ -69,7 +58,7 @@ void keep_dmabuf_renderer_off() {
 }  // namespace
 
 void run() {
-    keep_dmabuf_renderer_off();
+    shell::keep_dmabuf_renderer_off();
     // The state lives until the process ends; nothing frees it.
     auto* state = new AppState(startup_config());
     if (auto base = context::tool_release_base_override()) {
