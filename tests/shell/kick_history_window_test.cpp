@@ -23,7 +23,6 @@ namespace vantrel::testing {
 namespace {
 
 using json = nlohmann::json;
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // Answers the three discovery requests for the channel "gezgin" and serves `video` for each
@@ -118,6 +117,17 @@ class KickHistoryWindowTest : public PageTest {
             .execute("return document.querySelectorAll(arguments[0]).length;",
                      json::array({selector}))
             .get<int>();
+    }
+    // Stops a recording with the drawer's button, opening the drawer first when it is closed:
+    // "Kaydı Durdur" while the core reports the live status, "İptal Et" while yt-dlp reports the
+    // stream's fragments as a download.
+    static bool stop_from_drawer(WindowDriver& window) {
+        if (count(window, "[data-drawer-progress]") == 0 &&
+            !click_in(window, "[data-drawer]", "Canlı Görev & Konsol")) {
+            return false;
+        }
+        return click_in(window, "[data-drawer-progress]", "Kaydı Durdur") ||
+               click_in(window, "[data-drawer-progress]", "İptal Et");
     }
     static void discover(WindowDriver& window, const std::string& name) {
         set_field(window, "[data-tab-view=\"kick\"] input", name);
@@ -275,14 +285,7 @@ TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFil
         return false;
     })) << page_text(window);
     screenshot("kick-live-recording");
-    // The drawer's stop button: "Kaydı Durdur" while the core reports the live status,
-    // "İptal Et" while yt-dlp reports the stream's fragments as a download.
-    if (count(window, "[data-drawer-progress]") == 0) {
-        ASSERT_TRUE(click_in(window, "[data-drawer]", "Canlı Görev & Konsol"));
-    }
-    ASSERT_TRUE(click_in(window, "[data-drawer-progress]", "Kaydı Durdur") ||
-                click_in(window, "[data-drawer-progress]", "İptal Et"))
-        << seen(window);
+    ASSERT_TRUE(stop_from_drawer(window)) << seen(window);
     ASSERT_TRUE(wait_for_toast(window, "Canlı yayın kaydı durduruldu")) << page_text(window);
     ASSERT_TRUE(wait_for_text(window, "Canlı Yayını Kaydet (MP4)"));
     for (const std::string& toast : toasts_seen(window)) {
@@ -358,13 +361,8 @@ TEST_F(KickHistoryWindowTest, ARecordingStaysBusyInALaterViewOfTheTab) {
         const auto files = downloaded();
         return files.size() == 1 && fs::file_size(files[0]) > 100 * 1024;
     })) << page_text(window);
-    if (count(window, "[data-drawer-progress]") == 0) {
-        ASSERT_TRUE(click_in(window, "[data-drawer]", "Canlı Görev & Konsol"));
-    }
-    ASSERT_TRUE(click_in(window, "[data-drawer-progress]", "Kaydı Durdur") ||
-                click_in(window, "[data-drawer-progress]", "İptal Et"))
-        << seen(window);
-    ASSERT_TRUE(wait_for_toast(window, "Canlı yayın kaydı durduruldu", 60s)) << page_text(window);
+    ASSERT_TRUE(stop_from_drawer(window)) << seen(window);
+    ASSERT_TRUE(wait_for_toast(window, "Canlı yayın kaydı durduruldu")) << page_text(window);
     ASSERT_TRUE(wait_for_text(window, "Canlı Yayını Kaydet (MP4)"));
     const auto files = downloaded();
     ASSERT_EQ(files.size(), 1u) << page_text(window);
