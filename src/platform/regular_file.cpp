@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "platform/fd_io.hpp"
-#include "platform/file_system.hpp"
 #include "platform/staged_file.hpp"
 
 namespace vantrel::platform {
@@ -69,16 +68,16 @@ Result<UniqueFd> open_regular_for_append(const fs::path& path) {
 }
 
 Result<void> write_file_durably(const fs::path& path, std::string_view content) {
-    auto fd = create_or_truncate(path);
-    if (!fd) {
-        return fail(AppError::from(fd.error()));
+    // A staged file under its own fixed name, never renamed: written, flushed and closed.
+    auto file = StagedFile::create(path.parent_path(), {.name = path.filename().string(),
+                                                        .naming = StagingOptions::Naming::Fixed,
+                                                        .mode = std::nullopt});
+    if (!file) {
+        return fail(AppError::from(file.error()));
     }
-    std::error_code ec = write_all(*fd, content);
+    std::error_code ec = file->write(content);
     if (!ec) {
-        ec = sync(*fd);
-    }
-    if (const std::error_code closed = close_file(std::move(*fd)); !ec) {
-        ec = closed;
+        ec = file->finish();
     }
     if (ec) {
         return fail(AppError::from(ec));
