@@ -72,6 +72,14 @@ bool is_clip_time(std::string_view t) {
 
 }  // namespace
 
+std::string ytdlp_extension(std::string_view format) {
+    return is_plain_extension(format) ? std::string(format) : "mp4";
+}
+
+bool extracts_audio(std::string_view media_type) {
+    return media_type == "audio";
+}
+
 void append_cookie_args(std::vector<std::string>& args, const AppConfig& config) {
     if (config.cookies_mode == "file" && !config.cookies_path.empty()) {
         args.insert(args.end(), {"--cookies", config.cookies_path});
@@ -90,8 +98,8 @@ std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const 
     }
     args.insert(args.end(), {"-o", std::string(folder) + "/%(title)s.%(ext)s"});
 
-    const std::string ext = is_plain_extension(request.format) ? request.format : "mp4";
-    if (request.media_type == "audio") {
+    const std::string ext = ytdlp_extension(request.format);
+    if (extracts_audio(request.media_type)) {
         args.insert(args.end(), {"-x", "--audio-format", ext, "--audio-quality",
                                  audio_quality(request.quality)});
     } else {
