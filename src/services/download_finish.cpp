@@ -85,7 +85,7 @@ Result<void> succeed(DownloadRun& run) {
 
 Result<void> end_failed(DownloadRun& run) {
     const std::string& id = run.request.id;
-    cleanup_partial_files(run.output_dir, run.announced.all());
+    cleanup_partial_files(run.output_dir, run.announced.all(), run.before);
     log("error", "DOWNLOAD",
         fmt::format("İndirme süreci başarısız oldu [{}]: {}", id, run.request.url));
     emit_progress(run.events, end_row(id, kStatusError, "İndirme işleminde hata oluştu"));

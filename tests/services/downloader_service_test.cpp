@@ -320,6 +320,29 @@ exit 1)");
     EXPECT_FALSE(registered("dl-1"));
 }
 
+// A failure takes only the recent partial files of what this download announced, matched by the
+// whole file name, that are regular files and were not in the folder before the start.
+TEST_F(Downloader, AFailureRemovesOnlyItsOwnPartialFiles) {
+    write_file(root() / "outside.txt", "elsewhere");
+    write_file(out_ / "Clip.mp4.temp", "there before");
+    fs::create_symlink(root() / "outside.txt", out_ / "Clip.mp4.ytdl");
+    fake_ytdlp(R"(
+printf '[download] Destination: %s/Clip.mp4\n' "$OUT"
+: > "$OUT/Clip.mp4.part"; : > "$OUT/Clip.mp4.part-Frag2"; : > "$OUT/Clip.mp4.part-Frag3.part"
+printf 'theirs' > "$OUT/Clip.mp4x.mp4.part"
+ln -s "$OUT/../outside.txt" "$OUT/Clip.mp4.part-Frag1"
+exit 1)");
+    ASSERT_FALSE(run(request()));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out_)) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"Clip.mp4.temp", "Clip.mp4.ytdl", "Clip.mp4x.mp4.part",
+                                           "Clip.mp4.part-Frag1"}));
+    EXPECT_EQ(read_file(out_ / "Clip.mp4.temp"), "there before");
+    EXPECT_EQ(read_file(root() / "outside.txt"), "elsewhere");
+}
+
 TEST_F(Downloader, NoDestinationMeansNothingIsCleaned) {
     fake_ytdlp("exit 2");
     write_file(out_ / "Other.mp4.part", "");
@@ -476,6 +499,22 @@ printf '[Metadata] Adding metadata to "%s/Clip.mp4"\n' "$OUT"; : > "$OUT/Clip.te
          R"(
 printf '[download] Destination: %s/Clip.mp4\n' "$OUT"; printf ' and now' >> "$OUT/Clip.mp4.part")",
          {{"Clip.mp4.part", "earlier and now"}}},
+        // Resumed and finished, it holds what the user had: the stop during post-processing
+        // takes only what post-processing wrote.
+        {"a file finished from a partial file that was there",
+         {{"Clip.mp4.part", "earlier"}},
+         R"(
+printf '[download] Destination: %s/Clip.mp4\n' "$OUT"; printf ' and now' >> "$OUT/Clip.mp4.part"
+mv "$OUT/Clip.mp4.part" "$OUT/Clip.mp4"
+printf '[Metadata] Adding metadata to "%s/Clip.mp4"\n' "$OUT"; : > "$OUT/Clip.temp.mp4")",
+         {{"Clip.mp4", "earlier and now"}}},
+        // Another download's partial file whose name starts with this download's file name.
+        {"a neighbour's partial file",
+         notes,
+         R"(
+printf '[download] Destination: %s/v.mp4\n' "$OUT"; : > "$OUT/v.mp4.part"
+printf 'theirs' > "$OUT/v.mp4x.mp4.part")",
+         {{"notes.txt", "the user's own"}, {"v.mp4x.mp4.part", "theirs"}}},
         // Another download of the same address has just finished the file.
         {"a file that appeared meanwhile",
          {},
