@@ -118,6 +118,25 @@ void cleanup_partial_files(const fs::path& folder, const std::vector<std::string
     }
 }
 
+void remove_consumed_files(const fs::path& folder, const std::optional<FolderSnapshot>& before,
+                           const AnnouncedFiles& announced,
+                           const std::vector<ConsumedFiles::Item>& items) {
+    const std::vector<std::string> found = file_names(announced.already_there());
+    for (const ConsumedFiles::Item& item : items) {
+        const std::optional<std::string> result = file_name_of(item.result);
+        std::error_code ec;
+        // Without the file made of them (its post-processing failed), they are all there is.
+        if (!result || !fs::is_regular_file(fs::symlink_status(folder / *result, ec))) {
+            continue;
+        }
+        for (const std::string& name : file_names(item.sources)) {
+            if (name != *result && is_own(name, before, found)) {
+                remove_regular_file(fs::directory_entry(folder / name, ec));
+            }
+        }
+    }
+}
+
 void remove_cancelled_files(const fs::path& folder, const std::optional<FolderSnapshot>& before,
                             const AnnouncedFiles& announced) {
     if (!before) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/announced_files.hpp"
+#include "services/consumed_files.hpp"
 
 namespace vantrel {
 
@@ -36,6 +37,14 @@ class FolderSnapshot {
 void cleanup_partial_files(const std::filesystem::path& folder,
                            const std::vector<std::string>& files,
                            const std::optional<FolderSnapshot>& before = std::nullopt);
+
+// Deletes the files that post-processing consumed (`items`, see ConsumedFiles) once the file it
+// made of them is there: the merged formats, the download that audio was extracted from. A file
+// that was in the folder before the start, or that yt-dlp found already there, stays.
+void remove_consumed_files(const std::filesystem::path& folder,
+                           const std::optional<FolderSnapshot>& before,
+                           const AnnouncedFiles& announced,
+                           const std::vector<ConsumedFiles::Item>& items);
 
 // Once a cancelled download's yt-dlp has ended, deletes from `folder` what the download wrote:
 // the partial files of every file it announced, and, of the playlist item it was on (of the

@@ -100,12 +100,18 @@ std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const 
 
     const std::string ext = ytdlp_extension(request.format);
     if (extracts_audio(request.media_type)) {
-        args.insert(args.end(), {"-x", "--audio-format", ext, "--audio-quality",
-                                 audio_quality(request.quality)});
+        // yt-dlp picks audio alone for "-x" only while it deletes what it converted; it is
+        // asked to keep that (below), so it is asked for audio alone.
+        args.insert(args.end(), {"-f", "bestaudio/best", "-x", "--audio-format", ext,
+                                 "--audio-quality", audio_quality(request.quality)});
     } else {
         args.insert(args.end(), {"-f", video_selector(height_limit(request.quality), ext == "mp4"),
                                  "--merge-output-format", ext});
     }
+    // After a merge or a conversion yt-dlp deletes the files it started from, even one the user
+    // had before the download, which it found already there and used. Kept, the driver removes
+    // those that are the download's own (ConsumedFiles).
+    args.emplace_back("--keep-video");
 
     if (request.clip_start && request.clip_end) {
         const std::string_view start = trim_unicode_space(*request.clip_start);
