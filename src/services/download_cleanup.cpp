@@ -37,23 +37,48 @@ std::vector<std::string> file_names(const std::vector<std::string>& paths) {
     return names;
 }
 
-// A partial file of one of the files named `names`: "<name>.part", "<name>.part-Frag3" ...
-bool is_partial_of(std::string_view name, const std::vector<std::string>& names) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || !is_partial_extension(name.substr(dot + 1))) {
+bool is_fragment_extension(std::string_view ext) {
+    return ext.starts_with("part-Frag") && is_partial_extension(ext);
+}
+
+// Whether `name` is a partial file of the file named `of`: `of`, a dot and a partial extension, or
+// a fragment's own partial file ("<of>.part-Frag3.part"). The name is matched whole: "v.mp4" owns
+// "v.mp4.part", never "v.mp4x.mp4.part".
+bool is_partial_name(std::string_view name, std::string_view of) {
+    if (!name.starts_with(of) || name.size() <= of.size() + 1 || name[of.size()] != '.') {
         return false;
     }
+    std::string_view suffix = name.substr(of.size() + 1);
+    if (suffix.ends_with(".part") && is_fragment_extension(suffix.substr(0, suffix.size() - 5))) {
+        return true;
+    }
+    return is_partial_extension(suffix);
+}
+
+bool is_partial_of(std::string_view name, const std::vector<std::string>& names) {
     return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& n) { return name.starts_with(n); });
+                       [&](const std::string& n) { return is_partial_name(name, n); });
+}
+
+bool is_regular(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.symlink_status(ec).type() == fs::file_type::regular && !ec;
 }
 
 // Deletes a regular file; symbolic links and anything else are left alone, and a failure is
 // ignored (the rest of the clean-up goes on).
 void remove_regular_file(const fs::directory_entry& entry) {
-    std::error_code ec;
-    if (entry.symlink_status(ec).type() == fs::file_type::regular && !ec) {
+    if (is_regular(entry)) {
         (void)platform::remove_file(entry.path());
     }
+}
+
+// Whether the download may remove the file `name`: nothing tells that it was the user's before
+// the start, and yt-dlp did not find it already there (another download may have just made it).
+bool is_own(const std::string& name, const std::optional<FolderSnapshot>& before,
+            const std::vector<std::string>& found) {
+    return !(before && before->held(name)) &&
+           std::find(found.begin(), found.end(), name) == found.end();
 }
 
 }  // namespace
@@ -71,7 +96,8 @@ std::optional<FolderSnapshot> FolderSnapshot::take(const fs::path& folder) {
     return snapshot;
 }
 
-void cleanup_partial_files(const fs::path& folder, const std::vector<std::string>& files) {
+void cleanup_partial_files(const fs::path& folder, const std::vector<std::string>& files,
+                           const std::optional<FolderSnapshot>& before) {
     const std::vector<std::string> names = file_names(files);
     if (names.empty()) {
         return;
@@ -79,18 +105,35 @@ void cleanup_partial_files(const fs::path& folder, const std::vector<std::string
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!is_partial_of(it->path().filename().string(), names)) {
+        const std::string name = it->path().filename().string();
+        if (!is_partial_of(name, names) || (before && before->contains(name)) || !is_regular(*it)) {
             continue;
         }
         std::error_code entry_ec;
-        if (!it->is_regular_file(entry_ec)) {
-            continue;
-        }
         const auto modified = it->last_write_time(entry_ec);
         if (entry_ec || modified > now || now - modified >= kPartialMaxAge) {
             continue;
         }
         (void)platform::remove_file(it->path());
+    }
+}
+
+void remove_consumed_files(const fs::path& folder, const std::optional<FolderSnapshot>& before,
+                           const AnnouncedFiles& announced,
+                           const std::vector<ConsumedFiles::Item>& items) {
+    const std::vector<std::string> found = file_names(announced.already_there());
+    for (const ConsumedFiles::Item& item : items) {
+        const std::optional<std::string> result = file_name_of(item.result);
+        std::error_code ec;
+        // Without the file made of them (its post-processing failed), they are all there is.
+        if (!result || !fs::is_regular_file(fs::symlink_status(folder / *result, ec))) {
+            continue;
+        }
+        for (const std::string& name : file_names(item.sources)) {
+            if (name != *result && is_own(name, before, found)) {
+                remove_regular_file(fs::directory_entry(folder / name, ec));
+            }
+        }
     }
 }
 
@@ -120,7 +163,7 @@ void remove_cancelled_files(const fs::path& folder, const std::optional<FolderSn
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (before->contains(name) || std::find(found.begin(), found.end(), name) != found.end()) {
+        if (!is_own(name, before, found)) {
             continue;
         }
         if (written.contains(name) || is_partial_of(name, partial_of)) {

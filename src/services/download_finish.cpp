@@ -59,6 +59,8 @@ HistoryItem history_entry(const DownloadRun& run, std::string path, std::string 
 
 Result<void> succeed(DownloadRun& run) {
     const std::string& id = run.request.id;
+    // Done before the success is told: the folder is then as the download leaves it.
+    remove_consumed_files(run.output_dir, run.before, run.announced, run.consumed.items(true));
     emit_progress(run.events,
                   DownloadProgress{id, 100.0F, "Tamamlandı", "100%", "Tamamlandı", "00:00",
                                    std::string(kStatusCompleted), "İndirme başarıyla tamamlandı!"});
@@ -85,7 +87,9 @@ Result<void> succeed(DownloadRun& run) {
 
 Result<void> end_failed(DownloadRun& run) {
     const std::string& id = run.request.id;
-    cleanup_partial_files(run.output_dir, run.announced.all());
+    // The item it failed on keeps what its post-processing started from: it may not be done.
+    remove_consumed_files(run.output_dir, run.before, run.announced, run.consumed.items(false));
+    cleanup_partial_files(run.output_dir, run.announced.all(), run.before);
     log("error", "DOWNLOAD",
         fmt::format("İndirme süreci başarısız oldu [{}]: {}", id, run.request.url));
     emit_progress(run.events, end_row(id, kStatusError, "İndirme işleminde hata oluştu"));
@@ -145,6 +149,7 @@ Result<void> end_cancelled(DownloadRun& run, PumpEnd seen) {
     if (run.announced.live()) {
         keep_recording(run);
     } else {
+        remove_consumed_files(run.output_dir, run.before, run.announced, run.consumed.items(false));
         remove_cancelled_files(run.output_dir, run.before, run.announced);
     }
     emit_progress(run.events, end_row(id, kStatusCancelled, "İptal edildi"));

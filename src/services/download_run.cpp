@@ -72,6 +72,7 @@ std::optional<DownloadProgress> note_line(DownloadRun& run, const std::string& l
         run.announced.set_live();
     }
     if (auto file = run.lines.announced_file(line)) {
+        run.consumed.note(*file);
         run.announced.note(std::move(*file));
     }
     return row;
@@ -142,6 +143,7 @@ Result<std::unique_ptr<DownloadRun>> start_download(EventEmitter& events,
         .lines = std::move(*lines),
         .queue = std::make_shared<LineQueue>(kQueueCapacity, 2),
         .announced = {},
+        .consumed = {},
         .cancel_seen = std::nullopt,
     });
     start_reader(run->child.take_stdout(), run->queue);

@@ -11,6 +11,7 @@
 #include "models/download.hpp"
 #include "platform/child_process.hpp"
 #include "services/announced_files.hpp"
+#include "services/consumed_files.hpp"
 #include "services/download_cleanup.hpp"
 #include "services/download_lines.hpp"
 #include "services/download_registry_entry.hpp"
@@ -40,6 +41,7 @@ struct DownloadRun {
     // yt-dlp's two outputs, line by line, from a reader thread each.
     std::shared_ptr<LineQueue> queue;
     AnnouncedFiles announced;
+    ConsumedFiles consumed;
     // When the driver first saw the download cancelled.
     std::optional<Clock::time_point> cancel_seen;
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/user_folders.hpp"
+#include "services/ytdlp_args.hpp"
 #include "util/unicode_space.hpp"
 #include "util/utf8.hpp"
 
@@ -50,9 +51,12 @@ std::string resolved_folder(const std::string& folder) {
 }  // namespace
 
 DownloadTarget download_target(const DownloadRequest& request, const AppConfig& config) {
+    // The media type and the format as yt-dlp is asked for them: "Video" or an unknown type is a
+    // video download, "mp4 " an mp4 one, each the same file as the plain value's.
     return {std::string(trim_unicode_space(request.url)),
-            resolved_folder(choose_output_dir(request, config)), request.media_type,
-            request.format};
+            resolved_folder(choose_output_dir(request, config)),
+            extracts_audio(request.media_type) ? "audio" : "video",
+            ytdlp_extension(request.format)};
 }
 
 TargetClaim::TargetClaim(TargetClaim&& other) noexcept

@@ -15,7 +15,8 @@ namespace vantrel {
 std::string choose_output_dir(const DownloadRequest& request, const AppConfig& config);
 
 // The target of `request` under `config`: the trimmed address, the output folder resolved
-// (symbolic links, "." and "..", trailing separators), the media type and the format.
+// (symbolic links, "." and "..", trailing separators), the media type ("audio" or "video") and
+// the extension, as the yt-dlp command line reads them.
 DownloadTarget download_target(const DownloadRequest& request, const AppConfig& config);
 
 // Holds one target in the registry's `targets` until it is destroyed.

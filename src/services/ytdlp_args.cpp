@@ -72,6 +72,14 @@ bool is_clip_time(std::string_view t) {
 
 }  // namespace
 
+std::string ytdlp_extension(std::string_view format) {
+    return is_plain_extension(format) ? std::string(format) : "mp4";
+}
+
+bool extracts_audio(std::string_view media_type) {
+    return media_type == "audio";
+}
+
 void append_cookie_args(std::vector<std::string>& args, const AppConfig& config) {
     if (config.cookies_mode == "file" && !config.cookies_path.empty()) {
         args.insert(args.end(), {"--cookies", config.cookies_path});
@@ -90,14 +98,20 @@ std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const 
     }
     args.insert(args.end(), {"-o", std::string(folder) + "/%(title)s.%(ext)s"});
 
-    const std::string ext = is_plain_extension(request.format) ? request.format : "mp4";
-    if (request.media_type == "audio") {
-        args.insert(args.end(), {"-x", "--audio-format", ext, "--audio-quality",
-                                 audio_quality(request.quality)});
+    const std::string ext = ytdlp_extension(request.format);
+    if (extracts_audio(request.media_type)) {
+        // yt-dlp picks audio alone for "-x" only while it deletes what it converted; it is
+        // asked to keep that (below), so it is asked for audio alone.
+        args.insert(args.end(), {"-f", "bestaudio/best", "-x", "--audio-format", ext,
+                                 "--audio-quality", audio_quality(request.quality)});
     } else {
         args.insert(args.end(), {"-f", video_selector(height_limit(request.quality), ext == "mp4"),
                                  "--merge-output-format", ext});
     }
+    // After a merge or a conversion yt-dlp deletes the files it started from, even one the user
+    // had before the download, which it found already there and used. Kept, the driver removes
+    // those that are the download's own (ConsumedFiles).
+    args.emplace_back("--keep-video");
 
     if (request.clip_start && request.clip_end) {
         const std::string_view start = trim_unicode_space(*request.clip_start);

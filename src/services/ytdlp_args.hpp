@@ -20,6 +20,14 @@ inline constexpr std::string_view kIgnoreConfig = "--ignore-config";
 std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const AppConfig& config,
                                           std::string_view output_dir);
 
+// The extension yt-dlp is asked for: `format` when it is made of ASCII letters, digits, "-" and
+// "_" (or empty), else "mp4".
+std::string ytdlp_extension(std::string_view format);
+
+// Whether yt-dlp is asked to extract audio: `media_type` is exactly "audio"; any other value is a
+// video download.
+bool extracts_audio(std::string_view media_type);
+
 // The cookie options of the settings: "--cookies <path>" for mode "file", "--cookies-from-browser
 // <name>" for mode "browser", nothing otherwise or when the matching value is empty.
 void append_cookie_args(std::vector<std::string>& args, const AppConfig& config);

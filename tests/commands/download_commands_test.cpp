@@ -140,8 +140,17 @@ TEST_F(DownloadCommands, ASecondDownloadOfTheSameFileIsRefusedWhileTheFirstRuns)
     folder_with_dots["download_dir"] = (root() / "out" / ".." / "out").string();
     json folder_through_link = video_request("r4", url);
     folder_through_link["download_dir"] = (root() / "out-link").string();
+    // The media type and format as yt-dlp is asked for them: any type but "audio" is a video,
+    // and a format that is no plain extension is "mp4".
+    json format_with_space = video_request("r5", url);
+    format_with_space["format"] = "mp4 ";
+    json type_capitalised = video_request("r6", url);
+    type_capitalised["media_type"] = "Video";
+    json type_unknown = video_request("r7", url);
+    type_unknown["media_type"] = "clip";
     for (const json& request :
-         {same_quality_changed, folder_with_slash, folder_with_dots, folder_through_link}) {
+         {same_quality_changed, folder_with_slash, folder_with_dots, folder_through_link,
+          format_with_space, type_capitalised, type_unknown}) {
         EXPECT_EQ(answer_or_cancel(request), refused) << request.dump();
         EXPECT_FALSE(emitted_for(request["id"])) << request.dump();
     }

@@ -207,6 +207,59 @@ TEST_F(RealDownload, AudioExtraction) {
     EXPECT_THAT(console_text(), ::testing::HasSubstr("[ExtractAudio] Destination:"));
 }
 
+// Converting to MP3, yt-dlp deletes the file it converted: a file of the download's own goes, but
+// one the user had before the start (found "already downloaded" and converted) stays as it was.
+TEST_F(RealDownload, AConversionKeepsTheFileTheUserHadAndRemovesItsOwn) {
+    ASSERT_TRUE(testing::make_clip(media_ / "long.mp4", 2));
+    testing::SlowMediaServer server(media_, 1 << 20);
+    for (const bool had : {true, false}) {
+        SCOPED_TRACE(had ? "the user had long.mp4" : "downloaded");
+        events_.clear();
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        if (had) {
+            fs::copy_file(media_ / "long.mp4", out_ / "long.mp4");
+        }
+        auto result = execute_download(events_, request(server.url("long.mp4"), "audio", "mp3"),
+                                       config_, registry_);
+        ASSERT_TRUE(result) << result.error().display() << "\n" << console_text();
+        EXPECT_EQ(history_entry()["file_path"], (out_ / "long.mp3").string());
+        if (had) {
+            EXPECT_THAT(listing(), ::testing::ElementsAre("long.mp3", "long.mp4"))
+                << console_text();
+            EXPECT_TRUE(read_file(out_ / "long.mp4") == read_file(media_ / "long.mp4"))
+                << "the user's file changed";
+        } else {
+            EXPECT_THAT(listing(), ::testing::ElementsAre("long.mp3")) << console_text();
+        }
+    }
+}
+
+// Two downloads into one folder, the name of one file the start of the other's: stopping the
+// first leaves the second's partial file alone, and the second finishes.
+TEST_F(RealDownload, StoppingADownloadLeavesANeighboursPartialFile) {
+    ASSERT_TRUE(testing::make_clip(media_ / "v.mp4", 6));
+    fs::copy_file(media_ / "v.mp4", media_ / "v.mp4x.mp4");
+    testing::SlowMediaServer server(media_, 48 * 1024);
+    DownloadRequest first = request(server.url("v.mp4"));
+    DownloadRequest second = request(server.url("v.mp4x.mp4"));
+    second.id = "dl-neighbour";
+    auto running = std::async(std::launch::async,
+                              [&] { return execute_download(events_, first, config_, registry_); });
+    auto neighbour = std::async(
+        std::launch::async, [&] { return execute_download(events_, second, config_, registry_); });
+    std::map<pid_t, std::optional<uint64_t>> pids;
+    ASSERT_TRUE(wait_for([&] {
+        pids = tree();
+        return fs::exists(out_ / "v.mp4.part") && fs::exists(out_ / "v.mp4x.mp4.part");
+    })) << console_text();
+    cancel_and_check(running, pids);
+    EXPECT_TRUE(fs::exists(out_ / "v.mp4x.mp4.part"));
+    auto finished = neighbour.get();
+    EXPECT_TRUE(finished) << finished.error().display() << "\n" << console_text();
+    EXPECT_THAT(listing(), ::testing::ElementsAre("v.mp4x.mp4")) << console_text();
+}
+
 // A yt-dlp.conf that asks to run a command, where anyone who can drop a file may put one (the
 // folder the program was started from, the download folder) and in the user's configuration:
 // no yt-dlp run of the program (download, details of an address, version check) obeys it.

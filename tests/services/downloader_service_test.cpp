@@ -151,7 +151,7 @@ printf 'WARNING: careful\n HTTP Error 404\n ERROR indented\n[ExtractAudio] x\n'
         ElementsAre("info ▶ Başlatıldı: https://example.com/watch?v=1",
                     "accent Komut: yt-dlp --ignore-config -o " + out_.string() +
                         "/%(title)s.%(ext)s -f bv*[ext=mp4]+ba[ext=m4a]/bv*+ba/b "
-                        "--merge-output-format mp4 --embed-thumbnail --add-metadata "
+                        "--merge-output-format mp4 --keep-video --embed-thumbnail --add-metadata "
                         "--concurrent-fragments 4 -i --downloader-args ffmpeg_o:-flush_packets 1 "
                         "-- https://example.com/watch?v=1",
                     "info [download] Destination: " + (out_ / "Clip.f137.mp4").string(),
@@ -320,6 +320,111 @@ exit 1)");
     EXPECT_FALSE(registered("dl-1"));
 }
 
+// A failure takes only the recent partial files of what this download announced, matched by the
+// whole file name, that are regular files and were not in the folder before the start.
+TEST_F(Downloader, AFailureRemovesOnlyItsOwnPartialFiles) {
+    write_file(root() / "outside.txt", "elsewhere");
+    write_file(out_ / "Clip.mp4.temp", "there before");
+    fs::create_symlink(root() / "outside.txt", out_ / "Clip.mp4.ytdl");
+    fake_ytdlp(R"(
+printf '[download] Destination: %s/Clip.mp4\n' "$OUT"
+: > "$OUT/Clip.mp4.part"; : > "$OUT/Clip.mp4.part-Frag2"; : > "$OUT/Clip.mp4.part-Frag3.part"
+printf 'theirs' > "$OUT/Clip.mp4x.mp4.part"
+ln -s "$OUT/../outside.txt" "$OUT/Clip.mp4.part-Frag1"
+exit 1)");
+    ASSERT_FALSE(run(request()));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out_)) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"Clip.mp4.temp", "Clip.mp4.ytdl", "Clip.mp4x.mp4.part",
+                                           "Clip.mp4.part-Frag1"}));
+    EXPECT_EQ(read_file(out_ / "Clip.mp4.temp"), "there before");
+    EXPECT_EQ(read_file(root() / "outside.txt"), "elsewhere");
+}
+
+// yt-dlp keeps what its post-processing started from (the formats of a merge, the file audio
+// was extracted from); the driver removes those files that are the download's own once the file
+// made of them is there, whichever way the download ends. Subtitles stay beside the file, and so
+// does anything the user had before the start.
+TEST_F(Downloader, FilesThatPostProcessingConsumedGoUnlessTheUserHadThem) {
+    const std::string merged_one = R"(
+echo '[download] Downloading item 1 of 2'
+printf '[download] Destination: %s/One.f1.mp4\n' "$OUT"; : > "$OUT/One.f1.mp4"
+printf '[download] Destination: %s/One.f2.m4a\n' "$OUT"; : > "$OUT/One.f2.m4a"
+printf '[Merger] Merging formats into "%s/One.mp4"\n' "$OUT"; : > "$OUT/One.mp4"
+echo '[download] Downloading item 2 of 2')";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> before;
+        std::string body;
+        const char* end;  // "exit 0", "exit 1", or "" to wait for the cancellation
+        std::set<std::string> left;
+    };
+    const Case cases[] = {
+        {"merged, one format the user's",
+         {{"Clip.f2.m4a", "the user's"}},
+         R"(
+printf '[info] Writing video subtitles to: %s/Clip.en.vtt\n' "$OUT"
+printf '[download] Destination: %s/Clip.en.vtt\n' "$OUT"; : > "$OUT/Clip.en.vtt"
+printf '[download] Destination: %s/Clip.f1.mp4\n' "$OUT"; : > "$OUT/Clip.f1.mp4"
+printf '[download] %s/Clip.f2.m4a has already been downloaded\n' "$OUT"
+printf '[Merger] Merging formats into "%s/Clip.mp4"\n' "$OUT"; : > "$OUT/Clip.mp4")",
+         "exit 0",
+         {"Clip.f2.m4a", "Clip.en.vtt", "Clip.mp4"}},
+        {"converted from a resumed partial file",
+         {{"long.m4a.part", "earlier"}},
+         R"(
+printf '[download] Destination: %s/long.m4a\n' "$OUT"; mv "$OUT/long.m4a.part" "$OUT/long.m4a"
+printf '[ExtractAudio] Destination: %s/long.mp3\n' "$OUT"; : > "$OUT/long.mp3")",
+         "exit 0",
+         {"long.m4a", "long.mp3"}},
+        {"a playlist failing in its second merge",
+         {},
+         merged_one + R"(
+printf '[download] Destination: %s/Two.f1.mp4\n' "$OUT"; : > "$OUT/Two.f1.mp4"
+printf '[download] Destination: %s/Two.f2.m4a\n' "$OUT"; : > "$OUT/Two.f2.m4a"
+printf '[Merger] Merging formats into "%s/Two.mp4"\n' "$OUT"
+echo 'ERROR: Postprocessing: Conversion failed!' >&2)",
+         "exit 1",
+         {"One.mp4", "Two.f1.mp4", "Two.f2.m4a"}},
+        {"a playlist stopped in its second item",
+         {},
+         merged_one + R"(
+printf '[download] Destination: %s/Two.mp4\n' "$OUT"; : > "$OUT/Two.mp4.part")",
+         "",
+         {"One.mp4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        for (const auto& [name, content] : c.before) {
+            write_file(out_ / name, content);
+        }
+        const std::string end =
+            *c.end != '\0' ? std::string(c.end)
+                           : "trap 'exit 1' INT\necho waiting\nwhile :; do sleep 0.05; done";
+        fake_ytdlp(c.body + "\n" + end);
+        auto running = run_async(request());
+        if (*c.end == '\0') {
+            ASSERT_TRUE(wait_for_log_line("waiting"));
+            ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+        }
+        (void)running.get();
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out_)) {
+            left.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, c.left);
+        for (const auto& [name, content] : c.before) {
+            if (fs::exists(out_ / name)) {
+                EXPECT_EQ(read_file(out_ / name), content) << name;
+            }
+        }
+    }
+}
+
 TEST_F(Downloader, NoDestinationMeansNothingIsCleaned) {
     fake_ytdlp("exit 2");
     write_file(out_ / "Other.mp4.part", "");
@@ -476,6 +581,22 @@ printf '[Metadata] Adding metadata to "%s/Clip.mp4"\n' "$OUT"; : > "$OUT/Clip.te
          R"(
 printf '[download] Destination: %s/Clip.mp4\n' "$OUT"; printf ' and now' >> "$OUT/Clip.mp4.part")",
          {{"Clip.mp4.part", "earlier and now"}}},
+        // Resumed and finished, it holds what the user had: the stop during post-processing
+        // takes only what post-processing wrote.
+        {"a file finished from a partial file that was there",
+         {{"Clip.mp4.part", "earlier"}},
+         R"(
+printf '[download] Destination: %s/Clip.mp4\n' "$OUT"; printf ' and now' >> "$OUT/Clip.mp4.part"
+mv "$OUT/Clip.mp4.part" "$OUT/Clip.mp4"
+printf '[Metadata] Adding metadata to "%s/Clip.mp4"\n' "$OUT"; : > "$OUT/Clip.temp.mp4")",
+         {{"Clip.mp4", "earlier and now"}}},
+        // Another download's partial file whose name starts with this download's file name.
+        {"a neighbour's partial file",
+         notes,
+         R"(
+printf '[download] Destination: %s/v.mp4\n' "$OUT"; : > "$OUT/v.mp4.part"
+printf 'theirs' > "$OUT/v.mp4x.mp4.part")",
+         {{"notes.txt", "the user's own"}, {"v.mp4x.mp4.part", "theirs"}}},
         // Another download of the same address has just finished the file.
         {"a file that appeared meanwhile",
          {},

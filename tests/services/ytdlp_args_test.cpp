@@ -43,8 +43,10 @@ class YtdlpArgs : public testing::TempDataDir {
     }
     static Args media_group(const DownloadRequest& r) {
         Args args = build_ytdlp_args(r, bare(), "/d");
-        // between the template and ffmpeg's write-through, which every list ends with before "--"
-        return Args(args.begin() + 3, args.end() - 4);
+        // between the template and the keeping of consumed files, which every list has before
+        // ffmpeg's write-through and "--"
+        EXPECT_EQ(args.end()[-5], "--keep-video");
+        return Args(args.begin() + 3, args.end() - 5);
     }
     static bool contains_run(const Args& args, const Args& run) {
         return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
@@ -59,8 +61,8 @@ TEST_F(YtdlpArgs, DefaultSettingsExampleInOrder) {
         build_ytdlp_args(video("mp4", "1080p"), config, "/home/u/Videos"),
         ElementsAre("--ignore-config", "-o", "/home/u/Videos/%(title)s.%(ext)s", "-f",
                     "bv*[height<=1080][ext=mp4]+ba[ext=m4a]/bv*[height<=1080]+ba/b[height<=1080]/b",
-                    "--merge-output-format", "mp4", "--embed-thumbnail", "--add-metadata",
-                    "--concurrent-fragments", "4", "-i", "--downloader-args",
+                    "--merge-output-format", "mp4", "--keep-video", "--embed-thumbnail",
+                    "--add-metadata", "--concurrent-fragments", "4", "-i", "--downloader-args",
                     "ffmpeg_o:-flush_packets 1", "--ffmpeg-location", (data_dir() / "bin").string(),
                     "--", "https://example.com/v"));
 }
@@ -85,16 +87,17 @@ TEST_F(YtdlpArgs, EveryGroupInOrder) {
     c.speed_limit = "2M";
     c.proxy = "socks5://127.0.0.1:9050";
     c.ignore_errors = true;
-    EXPECT_THAT(build_ytdlp_args(r, c, "/d"),
-                ElementsAre("--ignore-config", "-o", "/d/%(title)s.%(ext)s", "-x", "--audio-format",
-                            "opus", "--audio-quality", "192K", "--download-sections", "*75-90",
-                            "--force-keyframes-at-cuts", "--write-subs", "--write-auto-subs",
-                            "--embed-subs", "--sub-langs", "tr,en", "--embed-thumbnail",
-                            "--add-metadata", "--concurrent-fragments", "8",
-                            "--sponsorblock-remove", "sponsor", "--cookies-from-browser", "firefox",
-                            "--limit-rate", "2M", "--proxy", "socks5://127.0.0.1:9050", "-i",
-                            "--playlist-start", "0", "--playlist-end", "12", "--downloader-args",
-                            "ffmpeg_o:-flush_packets 1", "--", "-https://starts-with-hyphen"));
+    EXPECT_THAT(
+        build_ytdlp_args(r, c, "/d"),
+        ElementsAre("--ignore-config", "-o", "/d/%(title)s.%(ext)s", "-f", "bestaudio/best", "-x",
+                    "--audio-format", "opus", "--audio-quality", "192K", "--keep-video",
+                    "--download-sections", "*75-90", "--force-keyframes-at-cuts", "--write-subs",
+                    "--write-auto-subs", "--embed-subs", "--sub-langs", "tr,en",
+                    "--embed-thumbnail", "--add-metadata", "--concurrent-fragments", "8",
+                    "--sponsorblock-remove", "sponsor", "--cookies-from-browser", "firefox",
+                    "--limit-rate", "2M", "--proxy", "socks5://127.0.0.1:9050", "-i",
+                    "--playlist-start", "0", "--playlist-end", "12", "--downloader-args",
+                    "ffmpeg_o:-flush_packets 1", "--", "-https://starts-with-hyphen"));
 }
 
 TEST_F(YtdlpArgs, OutputTemplate) {
@@ -137,11 +140,16 @@ TEST_F(YtdlpArgs, MediaSelection) {
         {video("mp4", "360p"),
          {"-f", "bv*[height<=360][ext=mp4]+ba[ext=m4a]/bv*[height<=360]+ba/b[height<=360]/b",
           "--merge-output-format", "mp4"}},
-        {audio("mp3", "192k"), {"-x", "--audio-format", "mp3", "--audio-quality", "192K"}},
-        {audio("m4a", "320k"), {"-x", "--audio-format", "m4a", "--audio-quality", "320K"}},
-        {audio("mp3", "192K"), {"-x", "--audio-format", "mp3", "--audio-quality", "0"}},
-        {audio("mp3", "best"), {"-x", "--audio-format", "mp3", "--audio-quality", "0"}},
-        {audio("a.b", "128k"), {"-x", "--audio-format", "mp4", "--audio-quality", "128K"}},
+        {audio("mp3", "192k"),
+         {"-f", "bestaudio/best", "-x", "--audio-format", "mp3", "--audio-quality", "192K"}},
+        {audio("m4a", "320k"),
+         {"-f", "bestaudio/best", "-x", "--audio-format", "m4a", "--audio-quality", "320K"}},
+        {audio("mp3", "192K"),
+         {"-f", "bestaudio/best", "-x", "--audio-format", "mp3", "--audio-quality", "0"}},
+        {audio("mp3", "best"),
+         {"-f", "bestaudio/best", "-x", "--audio-format", "mp3", "--audio-quality", "0"}},
+        {audio("a.b", "128k"),
+         {"-f", "bestaudio/best", "-x", "--audio-format", "mp4", "--audio-quality", "128K"}},
     };
     for (const auto& c : cases) {
         EXPECT_THAT(media_group(c.request), ElementsAreArray(c.expected))
@@ -150,6 +158,7 @@ TEST_F(YtdlpArgs, MediaSelection) {
     DownloadRequest upper = audio("mp3", "128k");
     upper.media_type = "Audio";  // not exactly "audio": a video
     EXPECT_EQ(media_group(upper)[0], "-f");
+    EXPECT_EQ(media_group(upper)[2], "--merge-output-format");
 }
 
 TEST_F(YtdlpArgs, ClipRange) {
@@ -211,7 +220,7 @@ TEST_F(YtdlpArgs, Cookies) {
         config.cookies_browser = c.browser;
         config.cookies_path = c.path;
         Args args = build_ytdlp_args(video("mkv", "best"), config, "/d");
-        EXPECT_THAT(Args(args.begin() + 7, args.end() - 4), ElementsAreArray(c.expected)) << c.mode;
+        EXPECT_THAT(Args(args.begin() + 8, args.end() - 4), ElementsAreArray(c.expected)) << c.mode;
     }
 }
 
