@@ -13,6 +13,7 @@
 #include "services/paths.hpp"
 #include "services/ytdlp_args.hpp"
 #include "util/duration_text.hpp"
+#include "util/json_depth.hpp"
 #include "util/json_read.hpp"
 #include "util/json_text.hpp"
 #include "util/unicode_space.hpp"
@@ -153,6 +154,13 @@ Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& conf
 
 Result<MediaMetadata> metadata_from_output(std::string_view output, std::string_view url) {
     const std::string out = sanitize_utf8(output);
+    // Refused before the parse: millions of nested arrays fit under the output limit and would
+    // take gigabytes and tens of seconds to parse into values that are never looked at.
+    if (!json_nesting_within(out, kMetadataMaxDepth)) {
+        return fail(AppError::json(
+            fmt::format("Metadata JSON çözümlenemedi: JSON {} düzeyden derin iç içe geçiyor",
+                        kMetadataMaxDepth)));
+    }
     const json document = json::parse(out, nullptr, false);
     if (document.is_discarded()) {
         // Parse again with the locating parser only to word the fault as the other readers do.

@@ -96,6 +96,30 @@ TEST(MetadataFields, WrittenAsOneCompactObject) {
                                     R"("is_playlist":true,"playlist_count":1})"));
 }
 
+// A document nested deeper than any yt-dlp prints is refused before it is parsed: a million
+// nested arrays fit under the output limit and would take gigabytes to parse.
+TEST(MetadataFields, NestingDeeperThanTheLimitIsAJsonFailure) {
+    const auto nested = [](size_t depth) {
+        // The outer object is the first level.
+        return R"({"title":"T","x":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') +
+               "}";
+    };
+    auto deepest = metadata_from_output(nested(kMetadataMaxDepth), "https://x");
+    ASSERT_TRUE(deepest) << deepest.error().display();
+    EXPECT_EQ(deepest->title, "T");
+    for (size_t depth : {kMetadataMaxDepth + 1, size_t{1'000'000}}) {
+        auto m = metadata_from_output(nested(depth), "https://x");
+        ASSERT_FALSE(m) << depth;
+        EXPECT_EQ(m.error().display(),
+                  "JSON Serileştirme Hatası: Metadata JSON çözümlenemedi: JSON 64 düzeyden derin "
+                  "iç içe geçiyor");
+    }
+    // Brackets inside strings are text, not nesting.
+    auto quoted = metadata_from_output(R"({"title":")" + std::string(1000, '[') + R"("})", "u");
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(quoted->title, std::string(1000, '['));
+}
+
 TEST(FormatDuration, Table) {
     const std::vector<std::pair<std::optional<double>, std::string>> cases = {
         {59.9, "00:59"},
