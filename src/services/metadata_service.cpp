@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/child_process.hpp"
+#include "services/address_length.hpp"
 #include "services/paths.hpp"
 #include "services/ytdlp_args.hpp"
 #include "util/duration_text.hpp"
@@ -119,6 +120,9 @@ MediaMetadata metadata_from_document(const json& document, std::string_view url)
 
 Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& config,
                                      std::chrono::milliseconds limit) {
+    if (auto fits = check_address_length(url); !fits) {
+        return fail(fits.error());
+    }
     const std::filesystem::path ytdlp = resolve_binary_path("yt-dlp");
     std::vector<std::string> args = {std::string(kIgnoreConfig), "--dump-single-json",
                                      "--no-warnings", "--skip-download", "--flat-playlist"};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/child_process.hpp"
 #include "support/process_state.hpp"
 #include "support/slow_media_server.hpp"
 #include "support/temp_data_dir.hpp"
@@ -219,6 +220,25 @@ TEST_F(MetadataProbe, OutputIsReadOnlyUpToItsLimit) {
         ASSERT_FALSE(m) << c.script;
         EXPECT_EQ(m.error().display(), c.display) << c.script;
     }
+}
+
+// An address that yt-dlp could not be given as one argument is refused as invalid input, and
+// nothing is started.
+TEST_F(MetadataProbe, AnAddressLongerThanOneArgumentIsRefusedBeforeTheStart) {
+    const fs::path ran = root() / "ran";
+    fake_ytdlp("touch '" + ran.string() + "'; echo '{\"title\":\"T\"}'");
+    const std::string longest = "https://x/" + std::string(platform::kMaxArgumentBytes - 10, 'a');
+    auto fits = probe(longest);
+    ASSERT_TRUE(fits) << fits.error().display();
+    EXPECT_EQ(fits->url, longest);
+    fs::remove(ran);
+
+    auto refused = probe(longest + "a");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().display(),
+              "Geçersiz Girdi: Bağlantı çok uzun (131072 bayt): bir bağlantı en fazla 131071 bayt "
+              "olabilir");
+    EXPECT_FALSE(fs::exists(ran));
 }
 
 TEST_F(MetadataProbe, HangEndsWithTheTimeOutAndLeavesNoProcess) {
