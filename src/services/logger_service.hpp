@@ -24,8 +24,9 @@ inline constexpr size_t kLogQuoteBytes = 512;
 std::string log_quote(std::string_view text);
 
 // Appends "[time] [LEVEL] [category] message\n" to vantrel.log, rotating first at 3 MiB.
-// Each field is written on the one line: control characters escaped ("\n", "\x1B", "\u0085"),
-// bytes that are not UTF-8 as U+FFFD. Never fails: a line that cannot be written is lost.
+// Each field is written on the one line: control characters, line separators and bidirectional
+// controls escaped ("\n", "\x1B", "\u0085", "\u2028", "\u202E"), bytes that are not UTF-8 as
+// U+FFFD. Never fails: a line that cannot be written is lost.
 void log(std::string_view level, std::string_view category, std::string_view message);
 
 // At most the last `count` lines of vantrel.log; empty on any failure.
