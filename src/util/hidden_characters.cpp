@@ -30,7 +30,7 @@ bool is_bidi_control(char32_t c) {
 }
 
 bool is_format_character(char32_t c) {
-    const auto* it = std::ranges::lower_bound(kFormatCharacters, c, {}, &Range::last);
+    const auto it = std::ranges::lower_bound(kFormatCharacters, c, {}, &Range::last);
     return it != kFormatCharacters.end() && it->first <= c;
 }
 
