@@ -16,6 +16,7 @@
 
 #include "context/window_settings.hpp"
 #include "util/ascii_case.hpp"
+#include "util/hidden_characters.hpp"
 #include "util/unicode_space.hpp"
 #include "util/utf8.hpp"
 
@@ -181,13 +182,13 @@ bool is_hex(char c) {
 }
 
 // Characters that do not show as themselves where an address is displayed: C1 controls,
-// Unicode white space (line and paragraph separators among it) and the bidirectional controls,
-// which reorder what follows them ("https://x/\u202Egnp.exe" shows as ending in "exe.png").
+// Unicode white space (line and paragraph separators among it), format characters (zero-width
+// spaces and joiners, the soft hyphen, tag characters, and the bidirectional controls, which
+// reorder what follows them: "https://x/\u202Egnp.exe" shows as ending in "exe.png") and the
+// Hangul fillers, which are drawn as blank space.
 bool is_hidden_or_reordering(char32_t c) {
     const bool c1 = c >= 0x80 && c <= 0x9F;
-    const bool bidi = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-                      (c >= 0x2066 && c <= 0x2069);
-    return c1 || bidi || is_unicode_space(c);
+    return c1 || is_unicode_space(c) || is_format_character(c) || is_hangul_filler(c);
 }
 
 // Characters of an address (RFC 3986, plus non-ASCII letters as in an IRI, as valid UTF-8),

@@ -37,6 +37,11 @@
 
 namespace vantrel::platform {
 
+// The longest text that one argument of a child's command line can carry: Linux refuses an
+// argument string of more than 32 pages (MAX_ARG_STRLEN, 131,072 bytes with its terminating
+// NUL) with E2BIG.
+inline constexpr size_t kMaxArgumentBytes = 131'071;
+
 struct ExitStatus {
     int code = 0;    // the exit code when the child exited on its own
     int signal = 0;  // the signal that ended it, else 0

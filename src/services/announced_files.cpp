@@ -1,22 +1,8 @@
 #include "services/announced_files.hpp"
 
-#include <algorithm>
-
 namespace vantrel {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// yt-dlp repeats a file (every item of a long playlist into one template, a resumed fragment):
-// one entry per path keeps a list as small as the set of files.
-void add_once(std::vector<std::string>& list, const std::string& path) {
-    if (std::find(list.begin(), list.end(), path) == list.end()) {
-        list.push_back(path);
-    }
-}
-
-}  // namespace
 
 void AnnouncedFiles::note(AnnouncedFile file) {
     switch (file.kind) {
@@ -24,7 +10,7 @@ void AnnouncedFiles::note(AnnouncedFile file) {
             add(std::move(file.path));
             break;
         case AnnouncedFile::Kind::AlreadyThere:
-            add_once(already_there_, file.path);
+            already_there_.add(file.path);
             add(std::move(file.path));
             break;
         case AnnouncedFile::Kind::SideFile:
@@ -45,8 +31,8 @@ void AnnouncedFiles::add(std::string path) {
 }
 
 void AnnouncedFiles::remember(const std::string& path) {
-    add_once(all_, path);
-    add_once(current_item_, path);
+    all_.add(path);
+    current_item_.add(path);
 }
 
 std::optional<fs::path> AnnouncedFiles::recording() const {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "services/download_lines.hpp"
@@ -24,13 +25,13 @@ class AnnouncedFiles {
     const std::string& destination() const { return destination_; }
     const std::string& file_title() const { return file_title_; }
     // Every announced file: destinations, files found already there, thumbnails, subtitles.
-    const std::vector<std::string>& all() const { return all_; }
+    const std::vector<std::string>& all() const { return all_.items(); }
     // The files announced since the playlist's current item began: all of them outside a
     // playlist.
-    const std::vector<std::string>& current_item() const { return current_item_; }
+    const std::vector<std::string>& current_item() const { return current_item_.items(); }
     // The files yt-dlp found in the folder ("has already been downloaded"): not the download's
     // to remove.
-    const std::vector<std::string>& already_there() const { return already_there_; }
+    const std::vector<std::string>& already_there() const { return already_there_.items(); }
     // A live recording: whatever it has recorded is the user's, even when it was stopped.
     bool live() const { return live_; }
 
@@ -38,13 +39,35 @@ class AnnouncedFiles {
     std::optional<std::filesystem::path> recording() const;
 
   private:
+    // Paths in the order of their first announcement, each once. yt-dlp repeats a file (every
+    // item of a long playlist into one template, a resumed fragment), and a playlist of tens of
+    // thousands of items announces as many files: a path is looked up in a set, not searched
+    // for along the list.
+    class OnceList {
+      public:
+        void add(const std::string& path) {
+            if (seen_.insert(path).second) {
+                items_.push_back(path);
+            }
+        }
+        void clear() {
+            items_.clear();
+            seen_.clear();
+        }
+        const std::vector<std::string>& items() const { return items_; }
+
+      private:
+        std::vector<std::string> items_;
+        std::unordered_set<std::string> seen_;
+    };
+
     void remember(const std::string& path);
 
     std::string destination_;
     std::string file_title_;
-    std::vector<std::string> all_;
-    std::vector<std::string> current_item_;
-    std::vector<std::string> already_there_;
+    OnceList all_;
+    OnceList current_item_;
+    OnceList already_there_;
     bool live_ = false;
 };
 

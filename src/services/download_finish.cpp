@@ -78,8 +78,8 @@ Result<void> succeed(DownloadRun& run) {
     }
     const HistoryItem item = history_entry(run, destination, std::move(size));
     log("info", "DOWNLOAD",
-        fmt::format("İndirme başarıyla tamamlandı [{}]: {} ({}) -> {}", id, item.title, item.size,
-                    item.file_path));
+        fmt::format("İndirme başarıyla tamamlandı [{}]: {} ({}) -> {}", log_quote(id),
+                    log_quote(item.title), item.size, item.file_path));
     (void)add_history_item(item);  // the file is there either way
     run.events.emit("download-complete", compact_json_text(history_item_to_json(item)));
     return {};
@@ -91,7 +91,8 @@ Result<void> end_failed(DownloadRun& run) {
     remove_consumed_files(run.output_dir, run.before, run.announced, run.consumed.items(false));
     cleanup_partial_files(run.output_dir, run.announced.all(), run.before);
     log("error", "DOWNLOAD",
-        fmt::format("İndirme süreci başarısız oldu [{}]: {}", id, run.request.url));
+        fmt::format("İndirme süreci başarısız oldu [{}]: {}", log_quote(id),
+                    log_quote(run.request.url)));
     emit_progress(run.events, end_row(id, kStatusError, "İndirme işleminde hata oluştu"));
     emit_log(run.events, id, "error", "❌ İndirme işleminde bir hata oluştu.");
     return fail(AppError::download("İndirme süreci başarısız çıkış yaptı"));
@@ -111,12 +112,13 @@ void keep_recording(DownloadRun& run) {
     if (!ec && bytes == 0) {
         const bool removed = fs::remove(*file, ec);
         log("warn", "DOWNLOAD",
-            fmt::format("Canlı yayın kaydında hiçbir şey kaydedilmedi [{}]: {}{}", id,
+            fmt::format("Canlı yayın kaydında hiçbir şey kaydedilmedi [{}]: {}{}", log_quote(id),
                         file->string(), removed ? " (boş dosya silindi)" : ""));
         emit_log(run.events, id, "warn", "⚠ Hiçbir şey kaydedilmedi: " + file->string());
         return;
     }
-    log("info", "DOWNLOAD", fmt::format("Canlı yayın kaydı korundu [{}]: {}", id, file->string()));
+    log("info", "DOWNLOAD",
+        fmt::format("Canlı yayın kaydı korundu [{}]: {}", log_quote(id), file->string()));
     emit_log(run.events, id, "info", "💾 Kayıt korundu: " + file->string());
     // The same entry as a finished download's, naming the file that is on disk.
     (void)add_history_item(
@@ -145,7 +147,8 @@ Result<void> end_cancelled(DownloadRun& run, PumpEnd seen) {
         emit_log(run.events, id, "warn", "⛔ İndirme kullanıcı tarafından iptal edildi.");
     }
     log("warn", "DOWNLOAD",
-        fmt::format("İndirme kullanıcı tarafından iptal edildi [{}]: {}", id, run.request.url));
+        fmt::format("İndirme kullanıcı tarafından iptal edildi [{}]: {}", log_quote(id),
+                    log_quote(run.request.url)));
     if (run.announced.live()) {
         keep_recording(run);
     } else {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/line_reader.hpp"
+#include "services/address_length.hpp"
 #include "services/download_target.hpp"
 #include "services/downloader_service.hpp"
 #include "services/logger_service.hpp"
@@ -26,22 +27,20 @@ namespace {
 constexpr size_t kQueueCapacity = 256;
 // How often the driver looks at the cancel flag while no line arrives.
 constexpr auto kFlagPoll = 100ms;
-// How much of a refused address its log line quotes.
-constexpr size_t kRefusedAddressQuoteBytes = 100;
 
-// The address trimmed, when it is an http:// or https:// one: a line break or another control
-// character has no place in it.
+// The address trimmed, when it is an http:// or https:// one that yt-dlp can be given: a line
+// break or another control character has no place in it.
 Result<std::string_view> checked_address(std::string_view url) {
     const std::string_view address = trim_unicode_space(url);
     if ((address.starts_with("http://") || address.starts_with("https://")) &&
         !has_control_character(address)) {
+        if (auto fits = check_address_length(url); !fits) {
+            return fail(fits.error());
+        }
         return address;
     }
-    // The refused text may be megabytes long: a prefix shows which it was without forcing the
-    // log to rotate (and older lines out) or filling the diagnostics report.
-    log("warn", "SECURITY",
-        "Geçersiz veya güvensiz URL formatı reddedildi: " +
-            utf8_prefix(address, kRefusedAddressQuoteBytes));
+    // The refused text may be megabytes long: its line quotes a prefix.
+    log("warn", "SECURITY", "Geçersiz veya güvensiz URL formatı reddedildi: " + log_quote(address));
     return fail(
         AppError::invalid_input("Yalnızca geçerli http:// veya https:// bağlantıları desteklenir"));
 }
@@ -112,7 +111,8 @@ Result<std::unique_ptr<DownloadRun>> start_download(EventEmitter& events,
             "Bu kimlikle süren bir indirme zaten var, yeni indirme başlatılmadı: {}", id)));
     }
 
-    log("info", "DOWNLOAD", fmt::format("İndirme başlatıldı [{}]: {}", id, *address));
+    log("info", "DOWNLOAD",
+        fmt::format("İndirme başlatıldı [{}]: {}", log_quote(id), log_quote(*address)));
     const fs::path ytdlp = resolve_binary_path("yt-dlp");
     std::string output_dir = choose_output_dir(request, config);
     ensure_folder(output_dir);

@@ -36,6 +36,10 @@ void rotate_if_full(const fs::path& log_path) {
 
 }  // namespace
 
+std::string log_quote(std::string_view text) {
+    return utf8_prefix(text, kLogQuoteBytes);
+}
+
 void log(std::string_view level, std::string_view category, std::string_view message) {
     std::lock_guard lock(LOG_LOCK);
     (void)ensure_dirs();

@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/child_process.hpp"
+#include "services/address_length.hpp"
 #include "services/paths.hpp"
 #include "services/ytdlp_args.hpp"
 #include "util/duration_text.hpp"
+#include "util/json_depth.hpp"
 #include "util/json_read.hpp"
 #include "util/json_text.hpp"
 #include "util/unicode_space.hpp"
@@ -118,6 +120,9 @@ MediaMetadata metadata_from_document(const json& document, std::string_view url)
 
 Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& config,
                                      std::chrono::milliseconds limit) {
+    if (auto fits = check_address_length(url); !fits) {
+        return fail(fits.error());
+    }
     const std::filesystem::path ytdlp = resolve_binary_path("yt-dlp");
     std::vector<std::string> args = {std::string(kIgnoreConfig), "--dump-single-json",
                                      "--no-warnings", "--skip-download", "--flat-playlist"};
@@ -153,6 +158,13 @@ Result<MediaMetadata> fetch_metadata(std::string_view url, const AppConfig& conf
 
 Result<MediaMetadata> metadata_from_output(std::string_view output, std::string_view url) {
     const std::string out = sanitize_utf8(output);
+    // Refused before the parse: millions of nested arrays fit under the output limit and would
+    // take gigabytes and tens of seconds to parse into values that are never looked at.
+    if (!json_nesting_within(out, kMetadataMaxDepth)) {
+        return fail(AppError::json(
+            fmt::format("Metadata JSON çözümlenemedi: JSON {} düzeyden derin iç içe geçiyor",
+                        kMetadataMaxDepth)));
+    }
     const json document = json::parse(out, nullptr, false);
     if (document.is_discarded()) {
         // Parse again with the locating parser only to word the fault as the other readers do.

@@ -20,6 +20,9 @@ inline constexpr std::chrono::seconds kMetadataTimeLimit{30};
 // entries is a few megabytes; past this the output is not an answer but a flood (a title of
 // megabytes would reach the page whole and cost many times its size to hold and parse).
 inline constexpr size_t kMetadataOutputLimit = size_t{32} << 20;
+// How deep yt-dlp's document may nest. Its deepest parts (a playlist's entries, a format's
+// fragments and headers) are under ten levels.
+inline constexpr size_t kMetadataMaxDepth = 64;
 // The most of yt-dlp's error output that goes into the failure's text.
 inline constexpr size_t kMetadataErrorTextBytes = 2000;
 

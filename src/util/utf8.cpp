@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "util/hidden_characters.hpp"
+
 namespace vantrel {
 
 Utf8Char decode_utf8_at(std::string_view s, size_t i) {
@@ -105,15 +107,23 @@ std::string escape_control_characters(std::string_view text) {
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 0xF];
-        } else if (c == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            const auto next = static_cast<unsigned char>(text[++i]);
-            out += "\\u00";
-            out += kHex[next >> 4];
-            out += kHex[next & 0xF];
-        } else {
+        } else if (c < 0x80) {
             out += static_cast<char>(c);
+        } else {
+            const Utf8Char next = decode_utf8_at(text, i);
+            const char32_t cp = next.code_point;
+            // C1 controls; the line and paragraph separators, at which some viewers break a
+            // line; the bidirectional controls, which reorder what follows on the line.
+            if (next.valid && ((cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 ||
+                               is_bidi_control(cp))) {
+                out += "\\u";
+                for (int shift = 12; shift >= 0; shift -= 4) {
+                    out += kHex[(cp >> shift) & 0xF];
+                }
+            } else {
+                out += text.substr(i, next.length);
+            }
+            i += next.length - 1;
         }
     }
     return out;

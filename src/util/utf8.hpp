@@ -37,7 +37,8 @@ std::string sanitize_utf8(std::string_view bytes);
 bool has_control_character(std::string_view text);
 
 // The text with each control character written as "\n", "\r", "\t" or "\xNN" / "\u00NN",
-// so that it can be quoted on one line.
+// and each line or paragraph separator and bidirectional control as "\uNNNN", so that it can be
+// quoted on one line that reads as it is stored.
 std::string escape_control_characters(std::string_view text);
 
 // At most `max_bytes` bytes of valid UTF-8 text, cut before a character that would not fit

@@ -80,6 +80,10 @@ TEST(AnnouncedFiles, APlaylistItemOwnsTheFilesAnnouncedSinceItBegan) {
     EXPECT_THAT(files.already_there(), ElementsAre("/out/Two.mp4"));
     EXPECT_THAT(files.all(),
                 ElementsAre("/out/One.jpg", "/out/One.mp4", "/out/Two.mp4", "/out/Two.jpg"));
+    // A file an earlier item announced, announced again, belongs to this item too.
+    files.note({Kind::SideFile, "/out/One.jpg"});
+    EXPECT_THAT(files.current_item(), ElementsAre("/out/Two.mp4", "/out/Two.jpg", "/out/One.jpg"));
+    EXPECT_EQ(files.all().size(), 4u);
 }
 
 }  // namespace

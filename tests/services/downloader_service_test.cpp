@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/child_process.hpp"
+#include "services/logger_service.hpp"
 #include "support/eventually.hpp"
 #include "support/process_state.hpp"
 #include "support/recording_emitter.hpp"
@@ -287,6 +289,46 @@ TEST_F(Downloader, UnsafeAddressesAreRefusedBeforeAnything) {
     DownloadRequest bare = request();
     bare.url = "http://";
     EXPECT_TRUE(run(bare));
+}
+
+// The log quotes an address (and an id) by a prefix, so a download of a long address makes no
+// line of a hundred kilobytes; an address longer than yt-dlp's command line can carry in one
+// argument is refused before anything starts.
+TEST_F(Downloader, LongAddressesAreQuotedInTheLogAndTooLongOnesRefused) {
+    const std::string base = "https://example.com/";
+    const std::string longest = base + std::string(platform::kMaxArgumentBytes - base.size(), 'a');
+    const std::string id(100'000, 'i');
+    const std::string quoted_id = std::string(kLogQuoteBytes, 'i') + "…";
+    const std::string quoted_url = longest.substr(0, kLogQuoteBytes) + "…";
+    for (const char* script : {"exit 0", "exit 1"}) {
+        fake_ytdlp(script);
+        DownloadRequest r = request(id);
+        r.url = longest;
+        (void)run(r);
+        EXPECT_EQ(received_args().back(), longest);  // yt-dlp gets it whole
+    }
+    const std::string text = log_file();
+    EXPECT_LT(text.size(), 8192u);
+    EXPECT_EQ(log_count("İndirme başlatıldı [" + quoted_id + "]: " + quoted_url + "\n"), 2);
+    // Without a file name the title is the address.
+    EXPECT_EQ(
+        log_count("İndirme başarıyla tamamlandı [" + quoted_id + "]: " + quoted_url + " (—) -> \n"),
+        1);
+    EXPECT_EQ(log_count("İndirme süreci başarısız oldu [" + quoted_id + "]: " + quoted_url + "\n"),
+              1);
+
+    fs::remove(root() / "args.txt");
+    events_.clear();
+    DownloadRequest too_long = request();
+    too_long.url = longest + "a";
+    auto refused = run(too_long);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().display(),
+              "Geçersiz Girdi: Bağlantı çok uzun (131072 bayt): bir bağlantı en fazla 131071 bayt "
+              "olabilir");
+    EXPECT_FALSE(fs::exists(root() / "args.txt"));
+    EXPECT_TRUE(events_.events().empty());
+    EXPECT_EQ(log_file(), text);
 }
 
 TEST_F(Downloader, FailureCleansOnlyThisDownloadsRecentPartialFiles) {

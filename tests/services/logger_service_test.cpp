@@ -39,6 +39,13 @@ TEST_F(LoggerTest, EveryCallWritesOneLineWithControlCharactersEscaped) {
         {std::string("nul\0x", 5), "nul\\x00x"},
         {"\x1b[2J\x7f", "\\x1B[2J\\x7F"},
         {"next line \u0085 csi \u009b31m", "next line \\u0085 csi \\u009B31m"},
+        // A viewer that breaks lines at U+2028 or U+2029 would show a forged line; the
+        // bidirectional controls would show the line in another order than it is stored.
+        {"x\u2028[2026-01-01 00:00:00] [ERROR] [APP] sahte\u2029y",
+         "x\\u2028[2026-01-01 00:00:00] [ERROR] [APP] sahte\\u2029y"},
+        {"a\u202egnp.exe \u202a\u202b\u202c\u202d \u2066\u2067\u2068\u2069 \u200e\u200f\u061c",
+         "a\\u202Egnp.exe \\u202A\\u202B\\u202C\\u202D \\u2066\\u2067\\u2068\\u2069 "
+         "\\u200E\\u200F\\u061C"},
         {"geçersiz \xff\xc2 bayt", "geçersiz \xEF\xBF\xBD\xEF\xBF\xBD bayt"},
         {"Türkçe ✅ \u00a0 \\n kalır", "Türkçe ✅ \u00a0 \\n kalır"},
     };

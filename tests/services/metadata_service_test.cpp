@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/child_process.hpp"
 #include "support/process_state.hpp"
 #include "support/slow_media_server.hpp"
 #include "support/temp_data_dir.hpp"
@@ -94,6 +95,30 @@ TEST(MetadataFields, WrittenAsOneCompactObject) {
                 ::testing::EndsWith(R"("duration_seconds":null,"thumbnail":"",)"
                                     R"x("resolutions":["Best Quality (En İyi)"],)x"
                                     R"("is_playlist":true,"playlist_count":1})"));
+}
+
+// A document nested deeper than any yt-dlp prints is refused before it is parsed: a million
+// nested arrays fit under the output limit and would take gigabytes to parse.
+TEST(MetadataFields, NestingDeeperThanTheLimitIsAJsonFailure) {
+    const auto nested = [](size_t depth) {
+        // The outer object is the first level.
+        return R"({"title":"T","x":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') +
+               "}";
+    };
+    auto deepest = metadata_from_output(nested(kMetadataMaxDepth), "https://x");
+    ASSERT_TRUE(deepest) << deepest.error().display();
+    EXPECT_EQ(deepest->title, "T");
+    for (size_t depth : {kMetadataMaxDepth + 1, size_t{1'000'000}}) {
+        auto m = metadata_from_output(nested(depth), "https://x");
+        ASSERT_FALSE(m) << depth;
+        EXPECT_EQ(m.error().display(),
+                  "JSON Serileştirme Hatası: Metadata JSON çözümlenemedi: JSON 64 düzeyden derin "
+                  "iç içe geçiyor");
+    }
+    // Brackets inside strings are text, not nesting.
+    auto quoted = metadata_from_output(R"({"title":")" + std::string(1000, '[') + R"("})", "u");
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(quoted->title, std::string(1000, '['));
 }
 
 TEST(FormatDuration, Table) {
@@ -195,6 +220,25 @@ TEST_F(MetadataProbe, OutputIsReadOnlyUpToItsLimit) {
         ASSERT_FALSE(m) << c.script;
         EXPECT_EQ(m.error().display(), c.display) << c.script;
     }
+}
+
+// An address that yt-dlp could not be given as one argument is refused as invalid input, and
+// nothing is started.
+TEST_F(MetadataProbe, AnAddressLongerThanOneArgumentIsRefusedBeforeTheStart) {
+    const fs::path ran = root() / "ran";
+    fake_ytdlp("touch '" + ran.string() + "'; echo '{\"title\":\"T\"}'");
+    const std::string longest = "https://x/" + std::string(platform::kMaxArgumentBytes - 10, 'a');
+    auto fits = probe(longest);
+    ASSERT_TRUE(fits) << fits.error().display();
+    EXPECT_EQ(fits->url, longest);
+    fs::remove(ran);
+
+    auto refused = probe(longest + "a");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().display(),
+              "Geçersiz Girdi: Bağlantı çok uzun (131072 bayt): bir bağlantı en fazla 131071 bayt "
+              "olabilir");
+    EXPECT_FALSE(fs::exists(ran));
 }
 
 TEST_F(MetadataProbe, HangEndsWithTheTimeOutAndLeavesNoProcess) {

@@ -88,7 +88,20 @@ TEST(Permissions, OpenerScope) {
           Case{"https://a.example/\u061cx", false}, Case{"https://a.example/\u0085", false},
           Case{"https://a.example/\u009b", false}, Case{"tel:\u202a+90", false},
           Case{"https://a.example/\xff", false}, Case{"https://a.example/\xe2\x80", false},
-          Case{"https://a.example/%E2%80%AE", true}, Case{"https://a.example/日本語✅", true}}) {
+          Case{"https://a.example/%E2%80%AE", true}, Case{"https://a.example/日本語✅", true},
+          // Format characters and fillers, drawn as nothing: zero-width space, non-joiner and
+          // joiner, word joiner, byte order mark, soft hyphen, Mongolian vowel separator,
+          // interlinear annotation, tag characters, and the Hangul fillers.
+          Case{"https://a.example/\u200bx", false}, Case{"https://a.example/\u200cx", false},
+          Case{"https://a.example/\u200dx", false}, Case{"https://a.example/\u2060x", false},
+          Case{"https://a.example/\ufeffx", false}, Case{"https://pay\u00adpal.example/", false},
+          Case{"https://a.example/\u180ex", false}, Case{"https://a.example/\ufff9x", false},
+          Case{"https://a.example/\U000E0041\U000E007F", false},
+          Case{"https://a.example/\U000E0001", false}, Case{"mailto:a\u200b@b.c", false},
+          Case{"https://a.example/\u3164", false}, Case{"https://a.example/\u115f\u1160", false},
+          Case{"https://a.example/\uffa0", false}, Case{"https://a.example/\U0001D173", false},
+          // Their neighbours in the tables that do show.
+          Case{"https://a.example/\u2070\u00ae\u3165\uffa1", true}}) {
         EXPECT_EQ(opener_url_allowed(c.url), c.allowed) << c.url;
     }
 }
