@@ -1,16 +1,13 @@
 #include "shell/app_shell.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <thread>
 
 #include <glib-unix.h>
 
 #include "commands/command.hpp"
 #include "context/identity.hpp"
+#include "platform/file_system.hpp"
 #include "platform/own_executable.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/drag_script.hpp"
@@ -583,9 +580,9 @@ void AppShell::exit(int code) {
 
 std::optional<std::string> AppShell::restart() {
     // Quitting first and failing to start afterwards would leave the user with nothing.
-    if (::access(program_path_.c_str(), X_OK) != 0) {
+    if (const std::error_code refused = platform::check_runnable(program_path_)) {
         return "Uygulama yeniden başlatılamıyor: " + program_path_.string() + ": " +
-               std::strerror(errno);
+               refused.message();
     }
     restart_requested_ = true;
     exit(0);
