@@ -3,10 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,20 @@ using Args = std::vector<std::string>;
 using ChildGuard = testing::TempDataDir;
 
 constexpr const char* kPidFileVariable = "VANTREL_CHILD_GUARD_PIDS";
+
+bool running(pid_t pid) {
+    return testing::process_running(pid);
+}
+
+std::string survivors(const std::vector<pid_t>& pids) {
+    std::string text;
+    for (pid_t pid : pids) {
+        if (running(pid)) {
+            text += std::to_string(pid) + " (" + testing::process_name(pid) + ") ";
+        }
+    }
+    return text;
+}
 
 // Run only as a child of the test below, as a program that is then killed outright: starts a
 // download's stand-in (with a child of its own, as yt-dlp starts ffmpeg) from a thread that ends
@@ -65,14 +80,16 @@ TEST_F(ChildGuard, AProgramKilledOutrightTakesItsChildrenAndTheirChildrenWithIt)
     })) << read_file(pids_file);
     pid_t guard = 0;
     std::ifstream(pids_file.string() + ".guard") >> guard;
-    ASSERT_GT(guard, 0);
 
     ASSERT_EQ(kill(program->pid(), SIGKILL), 0);
     ASSERT_TRUE(program->wait());
-    for (pid_t pid : pids) {
-        EXPECT_TRUE(testing::wait_until_gone(pid)) << pid << " " << testing::process_name(pid);
+    // The guard itself does not stay either.
+    EXPECT_GT(guard, 0);
+    if (guard > 0) {
+        pids.push_back(guard);
     }
-    EXPECT_TRUE(testing::wait_until_gone(guard));
+    EXPECT_TRUE(testing::eventually([&] { return std::ranges::none_of(pids, running); }))
+        << survivors(pids);
     for (pid_t pid : pids) {
         kill(pid, SIGKILL);  // whatever the test found still running ends with it
     }

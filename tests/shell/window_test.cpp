@@ -502,7 +502,7 @@ TEST_F(WindowTest, StartsWithAndWithoutABusFindEachOther) {
             kill(second, SIGKILL);
             waitpid(second, nullptr, 0);
         }
-        EXPECT_EQ(code, 0);
+        ASSERT_EQ(code, 0) << "the second start ran beside the first";
         EXPECT_TRUE(eventually([&] { return visibility(window) == "visible focused"; }))
             << visibility(window);
         EXPECT_EQ(count_lines(kStartLine), starts + 2);
@@ -569,9 +569,11 @@ TEST_F(WindowTest, AProgramKilledOutrightTakesItsDownloadAndProbeWithIt) {
     const int program = std::stoi(read_file(run_dir() / "exit-status.pid"));
     ASSERT_EQ(kill(program, SIGKILL), 0);
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(run_dir() / "exit-status"); }));
-    for (pid_t pid : {tool, child, probe}) {
-        EXPECT_TRUE(wait_until_gone(pid)) << pid << " " << process_name(pid);
-    }
+    const auto gone = [&] {
+        return std::ranges::none_of(std::vector<pid_t>{tool, child, probe}, process_running);
+    };
+    EXPECT_TRUE(eventually(gone)) << process_name(tool) << " " << process_name(child) << " "
+                                  << process_name(probe);
     for (pid_t pid : {tool, child, probe}) {
         kill(pid, SIGKILL);  // whatever the test found still running ends with it
     }
@@ -641,9 +643,8 @@ while :; do i=$((i + 1)); echo "[download]  $((i % 100)).0% of 10.00MiB at 1.00M
         }
         EXPECT_EQ(window.exit_status(), 0) << log_text();
         // The probes the program left waiting ended with it.
-        for (pid_t pid : noted_probes()) {
-            EXPECT_TRUE(wait_until_gone(pid)) << pid;
-        }
+        EXPECT_TRUE(
+            eventually([&] { return std::ranges::none_of(noted_probes(), process_running); }));
     }
     EXPECT_EQ(count_lines(kShutdownLine), 4);
 }
