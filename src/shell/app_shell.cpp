@@ -114,7 +114,7 @@ std::expected<int, std::string> AppShell::run(const std::vector<std::string>& ar
         return std::unexpected(std::string(error->message));
     }
     const bool remote = g_application_get_is_remote(G_APPLICATION(app_));
-    // Workaround: single instance without a session bus.
+    // Workaround: a single-instance guard of our own beside the bus's.
     // What: every instance that the bus did not hand over takes a lock and a socket in the
     // runtime folder (LocalInstance) as a second guard, bus or no bus.
     // Why: without a session bus GApplication registers anyway, as the primary instance, and
