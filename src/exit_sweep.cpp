@@ -10,6 +10,9 @@ namespace vantrel {
 
 void run_exit_sweep(AppState* state) {
     log("info", "APP", "Vantrel kapatılıyor, süreçler temizlendi");
+    // Probes (the details of an address, a tool's version) answer nobody once the program
+    // quits.
+    platform::end_probes();
     if (state == nullptr) {
         return;
     }

@@ -1,4 +1,6 @@
 #include <chrono>
+#include <fstream>
+#include <future>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -55,6 +57,28 @@ TEST_F(ExitSweep, EndsEveryRegisteredTreeAndLeavesTheMap) {
         ++lines;
     }
     EXPECT_EQ(lines, 3u);
+}
+
+TEST_F(ExitSweep, EndsARunningProbe) {
+    AppState state(AppConfig{});
+    const auto pid_file = root() / "probe.pid";
+    const std::vector<std::string> args = {"-c",
+                                           "echo $$ >'" + pid_file.string() + "'; exec sleep 600"};
+    auto probe = std::async(std::launch::async, [&] {
+        return platform::run_and_collect("sh", args, testing::patience());
+    });
+    pid_t pid = 0;
+    ASSERT_TRUE(testing::eventually([&] { return std::ifstream(pid_file) >> pid && pid > 0; }));
+
+    run_exit_sweep(&state);
+
+    EXPECT_TRUE(
+        testing::eventually([&] { return probe.wait_for(0s) == std::future_status::ready; }));
+    const auto run = probe.get();
+    ASSERT_TRUE(run);
+    EXPECT_FALSE(run->timed_out);
+    EXPECT_EQ(run->status.signal, SIGKILL);
+    EXPECT_TRUE(testing::wait_until_gone(pid));
 }
 
 }  // namespace

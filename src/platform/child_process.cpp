@@ -103,8 +103,8 @@ ExitStatus status_from(const siginfo_t& info) {
 
 }  // namespace
 
-Result<ChildProcess> ChildProcess::start(const fs::path& program,
-                                         std::span<const std::string> args) {
+Result<ChildProcess> ChildProcess::start(const fs::path& program, std::span<const std::string> args,
+                                         ChildRole role) {
     std::array<int, 2> out_pipe{-1, -1};
     std::array<int, 2> err_pipe{-1, -1};
     if (pipe2(out_pipe.data(), O_CLOEXEC) != 0) {
@@ -139,6 +139,7 @@ Result<ChildProcess> ChildProcess::start(const fs::path& program,
         return fail(system_error(rc));
     }
 
+    guard_child(pid, role);
     ChildProcess child;
     child.pid_ = pid;
     child.stdout_ = std::move(out_read);
@@ -174,6 +175,7 @@ void ChildProcess::finish() {
     if (!status_) {
         kill_process_tree(pid_);
     }
+    unguard_child(pid_);
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
@@ -292,7 +294,7 @@ Result<CollectedRun> run_and_collect(const fs::path& program, std::span<const st
                                      std::chrono::milliseconds limit,
                                      std::optional<size_t> max_output_bytes) {
     const auto deadline = Clock::now() + limit;
-    auto started = ChildProcess::start(program, args);
+    auto started = ChildProcess::start(program, args, ChildRole::Probe);
     if (!started) {
         return fail(started.error());
     }

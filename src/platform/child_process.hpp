@@ -18,9 +18,11 @@
 //     them with platform::LineReader (line_reader.hpp) on threads of your own, then wait().
 //
 // No child outlives its owner: destroying a ChildProcess that has not been seen to exit kills
-// its whole tree and reaps it. wait() observes the exit without reaping, so the pid cannot be
-// reused by another process while the owner still hands it to interrupt/kill functions (the
-// registry of running downloads relies on this); the zombie is reaped by the destructor.
+// its whole tree and reaps it. Nor the program: every child is listed with the guard
+// (child_guard.hpp), which kills its group when the program ends without a word. wait() observes
+// the exit without reaping, so the pid cannot be reused by another process while the owner still
+// hands it to interrupt/kill functions (the registry of running downloads relies on this); the
+// zombie is reaped by the destructor.
 
 #include <sys/types.h>
 
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "error.hpp"
+#include "platform/child_guard.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace vantrel::platform {
@@ -52,9 +55,11 @@ class ChildProcess {
   public:
     // Starts `program` with `args` (argv[1..]). A program without a "/" is looked up on PATH.
     // A failure carries the system's error text (for example "No such file or directory") as
-    // the message of a Process error, so callers can wrap it in their own sentence.
+    // the message of a Process error, so callers can wrap it in their own sentence. A probe is
+    // ended by the exit sweep (end_probes), any other child by its owner.
     static Result<ChildProcess> start(const std::filesystem::path& program,
-                                      std::span<const std::string> args);
+                                      std::span<const std::string> args,
+                                      ChildRole role = ChildRole::Task);
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -109,7 +114,8 @@ struct CollectedRun {
 // Starts the program and collects both outputs whole (draining both pipes while waiting, so a
 // chatty child never blocks), until it has exited and both pipes are closed, or until `limit`
 // has passed since the start, or until one output would pass `max_output_bytes` (each output
-// counted on its own; none: no size limit). Nothing is left running either way.
+// counted on its own; none: no size limit). Nothing is left running either way. The child is a
+// probe: the exit sweep ends it.
 Result<CollectedRun> run_and_collect(const std::filesystem::path& program,
                                      std::span<const std::string> args,
                                      std::chrono::milliseconds limit,

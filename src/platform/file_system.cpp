@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,18 @@ std::error_code rename_file(const fs::path& from, const fs::path& to) {
 
 std::error_code remove_file(const fs::path& path) {
     return checked(::unlink(path.c_str()));
+}
+
+std::error_code check_runnable(const fs::path& path) {
+    return checked(::access(path.c_str(), X_OK));
+}
+
+std::expected<UniqueFd, std::error_code> open_lock_file(const fs::path& path) {
+    return opened(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+}
+
+std::error_code try_lock_exclusively(const UniqueFd& fd) {
+    return checked(::flock(fd.get(), LOCK_EX | LOCK_NB));
 }
 
 }  // namespace vantrel::platform

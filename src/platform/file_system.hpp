@@ -55,4 +55,14 @@ std::error_code rename_file(const std::filesystem::path& from, const std::filesy
 // unlink: removes the name `path`, never a folder (unlike std::filesystem::remove).
 std::error_code remove_file(const std::filesystem::path& path);
 
+// access(X_OK): whether this process may run the file `path` names.
+std::error_code check_runnable(const std::filesystem::path& path);
+
+// `path` opened for reading and writing, created with mode 0600 when missing: a lock file.
+std::expected<UniqueFd, std::error_code> open_lock_file(const std::filesystem::path& path);
+
+// flock(LOCK_EX | LOCK_NB): the lock on the open file, held until every copy of the descriptor
+// is closed; errc::operation_would_block when another open file holds it.
+std::error_code try_lock_exclusively(const UniqueFd& fd);
+
 }  // namespace vantrel::platform

@@ -1,16 +1,13 @@
 #include "shell/app_shell.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <thread>
 
 #include <glib-unix.h>
 
 #include "commands/command.hpp"
 #include "context/identity.hpp"
+#include "platform/file_system.hpp"
 #include "platform/own_executable.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/drag_script.hpp"
@@ -117,21 +114,23 @@ std::expected<int, std::string> AppShell::run(const std::vector<std::string>& ar
         return std::unexpected(std::string(error->message));
     }
     const bool remote = g_application_get_is_remote(G_APPLICATION(app_));
-    // Workaround: single instance without a session bus.
-    // What: takes a lock and a socket in the runtime folder (LocalInstance) as the guard.
+    // Workaround: a single-instance guard of our own beside the bus's.
+    // What: every instance that the bus did not hand over takes a lock and a socket in the
+    // runtime folder (LocalInstance) as a second guard, bus or no bus.
     // Why: without a session bus GApplication registers anyway, as the primary instance, and
-    // says nothing: every start would open a window of its own.
+    // says nothing: every start would open a window of its own. Taken only then, a start
+    // without a bus beside one with a bus (or the other way round) would find neither guard
+    // held and run as a second instance on the same data folder.
     // Delete when: GApplication refuses to register, or says so, when it cannot be unique; the
-    // window test WithoutASessionBusALocalGuardHandsOver shows it.
-    if (!remote && g_application_get_dbus_connection(G_APPLICATION(app_)) == nullptr) {
+    // window tests WithoutASessionBusALocalGuardHandsOver and
+    // StartsWithAndWithoutABusFindEachOther show it.
+    if (!remote) {
         const auto role = LocalInstance::acquire(
             g_get_user_runtime_dir(), id, args,
             [this](std::vector<std::string>, std::string) { bring_forward(); }, local_instance_);
         if (role == LocalInstance::Role::HandedOver) {
             return 0;
         }
-    }
-    if (!remote) {
         // Only the running instance gets here: a later start must not touch the download of
         // an update this one is making.
         update::remove_leftover_update_files(program_path_);
@@ -147,9 +146,6 @@ std::expected<int, std::string> AppShell::run(const std::vector<std::string>& ar
     argv.push_back(nullptr);
     const int status =
         g_application_run(G_APPLICATION(app_), static_cast<int>(args.size()), argv.data());
-    if (restart_requested_) {
-        release_identity();
-    }
     return exit_requested_ ? exit_code_ : status;
 }
 
@@ -300,6 +296,11 @@ void AppShell::request_exit(int code) {
 }
 
 void AppShell::end_work() {
+    // The exit request and the application's shutdown both get here: one sweep serves both.
+    if (work_ended_) {
+        return;
+    }
+    work_ended_ = true;
     on_exit_();
     // The process ends without unwinding, so an update download under way would leave its
     // temporary file (up to the size limit) beside the program.
@@ -310,6 +311,11 @@ void AppShell::on_shutdown(GApplication*, gpointer data) {
     auto* self = static_cast<AppShell*>(data);
     self->exit_requested_ = true;
     self->end_work();
+    // Still registered here; once the main loop has returned the application has let go of its
+    // bus connection.
+    if (self->restart_requested_) {
+        self->release_identity();
+    }
 }
 
 void AppShell::on_window_destroy(GtkWidget*, gpointer data) {
@@ -583,9 +589,9 @@ void AppShell::exit(int code) {
 
 std::optional<std::string> AppShell::restart() {
     // Quitting first and failing to start afterwards would leave the user with nothing.
-    if (::access(program_path_.c_str(), X_OK) != 0) {
+    if (const std::error_code refused = platform::check_runnable(program_path_)) {
         return "Uygulama yeniden başlatılamıyor: " + program_path_.string() + ": " +
-               std::strerror(errno);
+               refused.message();
     }
     restart_requested_ = true;
     exit(0);

@@ -83,7 +83,7 @@ class AppShell : public ShellOperations {
     // Gives up the single-instance identity before the program replaces itself.
     void release_identity();
     void request_exit(int code);
-    // The exit handler, then the removal of an unfinished update download.
+    // The exit handler, then the removal of an unfinished update download; once.
     void end_work();
     void give_icons_later();
     void deliver_events(const std::string& script, std::function<void()> done);
@@ -105,6 +105,7 @@ class AppShell : public ShellOperations {
     bool automation_ = false;
     bool exit_requested_ = false;
     bool restart_requested_ = false;
+    bool work_ended_ = false;
     int exit_code_ = 0;
     gint64 last_page_restart_us_ = G_MININT64 / 2;
 };

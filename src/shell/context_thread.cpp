@@ -1,12 +1,13 @@
 #include "shell/context_thread.hpp"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
+
+#include "platform/process_image.hpp"
 
 namespace vantrel::shell {
 
@@ -29,8 +30,7 @@ void* run_job(void* data) {
 
 [[noreturn]] void die(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    _exit(kStartFailureExitCode);
+    platform::exit_at_once(kStartFailureExitCode);
 }
 
 }  // namespace

@@ -1,15 +1,11 @@
 #include "shell/local_instance.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include <gio/gunixsocketaddress.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/file_system.hpp"
 #include "util/json_write.hpp"
 
 namespace vantrel::shell {
@@ -65,15 +61,14 @@ LocalInstance::Role LocalInstance::acquire(const std::string& folder, const std:
     const std::string lock_path = folder + "/" + id + ".lock";
     const std::string socket_path = folder + "/" + id + ".sock";
 
-    const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    auto fd = platform::open_lock_file(lock_path);
+    if (!fd) {
         std::fprintf(stderr, "Vantrel: no single-instance lock at %s: %s\n", lock_path.c_str(),
-                     g_strerror(errno));
+                     fd.error().message().c_str());
         return Role::Primary;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        if (errno == EWOULDBLOCK) {
+    if (const std::error_code locked = platform::try_lock_exclusively(*fd)) {
+        if (locked == std::errc::operation_would_block) {
             hand_over(socket_path, args);
             return Role::HandedOver;
         }
@@ -81,7 +76,7 @@ LocalInstance::Role LocalInstance::acquire(const std::string& folder, const std:
     }
 
     // We hold the lock, so a socket file left behind is stale.
-    unlink(socket_path.c_str());
+    (void)platform::remove_file(socket_path);
     GSocketService* service = g_socket_service_new();
     g_autoptr(GSocketAddress) address = g_unix_socket_address_new(socket_path.c_str());
     g_autoptr(GError) error = nullptr;
@@ -90,7 +85,7 @@ LocalInstance::Role LocalInstance::acquire(const std::string& folder, const std:
         std::fprintf(stderr, "Vantrel: cannot listen on %s: %s\n", socket_path.c_str(),
                      error->message);
     }
-    primary.reset(new LocalInstance(fd, service, std::move(on_second_start)));
+    primary.reset(new LocalInstance(std::move(*fd), service, std::move(on_second_start)));
     g_signal_connect(service, "incoming", G_CALLBACK(&LocalInstance::on_incoming), primary.get());
     g_socket_service_start(service);
     return Role::Primary;
@@ -125,7 +120,6 @@ LocalInstance::~LocalInstance() {
     g_socket_service_stop(service_);
     g_socket_listener_close(G_SOCKET_LISTENER(service_));
     g_object_unref(service_);
-    close(lock_fd_);
 }
 
 gboolean LocalInstance::on_incoming(GSocketService*, GSocketConnection* connection, GObject*,

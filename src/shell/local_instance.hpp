@@ -8,6 +8,8 @@
 
 #include <gio/gio.h>
 
+#include "platform/unique_fd.hpp"
+
 namespace vantrel::shell {
 
 // The single-instance guard for a system without a session bus: a lock file and a unix
@@ -32,8 +34,8 @@ class LocalInstance {
   private:
     struct Reader;
 
-    LocalInstance(int lock_fd, GSocketService* service, OnSecondStart on_second_start)
-        : lock_fd_(lock_fd), service_(service), on_second_start_(std::move(on_second_start)) {}
+    LocalInstance(platform::UniqueFd lock, GSocketService* service, OnSecondStart on_second_start)
+        : lock_(std::move(lock)), service_(service), on_second_start_(std::move(on_second_start)) {}
 
     static gboolean on_incoming(GSocketService* service, GSocketConnection* connection,
                                 GObject* source, gpointer self);
@@ -41,7 +43,7 @@ class LocalInstance {
     static void on_read(GObject* stream, GAsyncResult* result, gpointer reader);
     void finish(Reader* reader, bool complete);
 
-    int lock_fd_;
+    platform::UniqueFd lock_;  // held until the instance ends
     GSocketService* service_;
     OnSecondStart on_second_start_;
     std::set<Reader*> readers_;  // connections whose message is still being read

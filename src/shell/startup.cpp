@@ -1,7 +1,5 @@
 #include "shell/startup.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "context/identity.hpp"
 #include "context/tool_sources_build.hpp"
 #include "exit_sweep.hpp"
+#include "platform/process_image.hpp"
 #include "services/config_service.hpp"
 #include "services/logger_service.hpp"
 #include "shell/app_shell.hpp"
@@ -50,9 +49,7 @@ AppConfig startup_config() {
 [[noreturn]] void end_process(int code) {
     // Worker threads may still be inside a command: leave without running destructors
     // under their feet. Every file the core writes is closed after each write.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(code);
+    platform::exit_at_once(code);
 }
 
 }  // namespace
@@ -75,18 +72,11 @@ void run() {
         end_process(shell::kStartFailureExitCode);
     }
     if (app->restart_requested()) {
-        std::vector<char*> argv;
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        std::fflush(stdout);
-        std::fflush(stderr);
         // The file now at the program's path: after an update, the new version.
-        execv(app->program_path().c_str(), argv.data());
-        std::perror("Vantrel: restart failed");
+        const std::error_code failed = platform::replace_process(app->program_path(), args);
+        std::fprintf(stderr, "Vantrel: restart failed: %s\n", failed.message().c_str());
         // Failing that, the running version again rather than nothing.
-        execv("/proc/self/exe", argv.data());
+        (void)platform::replace_process("/proc/self/exe", args);
         end_process(1);
     }
     end_process(*code);

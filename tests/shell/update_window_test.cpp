@@ -104,7 +104,7 @@ TEST_F(UpdateWindowTest, InstallsTheSignedReleaseEndsDownloadsAndStartsTheNewVer
     EXPECT_TRUE(eventually([&] { return log_count("Vantrel v3.7.0 başlatıldı") == 1; }))
         << read_file(data_dir() / "logs" / "vantrel.log");
     EXPECT_EQ(log_count("Vantrel v3.6.0 başlatıldı"), 1);
-    EXPECT_EQ(log_count("Vantrel kapatılıyor, süreçler temizlendi"), 2);
+    EXPECT_EQ(log_count("Vantrel kapatılıyor, süreçler temizlendi"), 1);
     EXPECT_TRUE(eventually([&] { return !process_running(tool) && !process_running(child); }));
     if (process_running(child)) {
         kill(child, SIGKILL);

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -470,12 +472,51 @@ TEST_F(WindowTest, WithoutASessionBusALocalGuardHandsOver) {
     close(silent);
 }
 
-TEST_F(WindowTest, QuittingSweepsTwiceAndExitsWithZero) {
+// A start with a session bus and one without share one runtime folder: whichever comes second
+// hands over to the first, never runs beside it on the same data folder.
+TEST_F(WindowTest, StartsWithAndWithoutABusFindEachOther) {
+    const std::string runtime = (root() / "runtime").string();
+    const std::map<std::string, std::string> bus = {{"XDG_RUNTIME_DIR", runtime}};
+    const std::map<std::string, std::string> no_bus = {
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root() / "no-bus").string()},
+        {"XDG_RUNTIME_DIR", runtime}};
+    struct Case {
+        const char* name;
+        const std::map<std::string, std::string>& first;
+        const std::map<std::string, std::string>& second;
+    };
+    for (const Case& c :
+         {Case{"bus, then none", bus, no_bus}, Case{"none, then bus", no_bus, bus}}) {
+        SCOPED_TRACE(c.name);
+        const auto dir = run_dir() / c.name;
+        std::filesystem::create_directories(dir);
+        const int starts = count_lines(kStartLine);
+        WindowDriver window(dir, c.first);
+        window.wait_for_page();
+        ASSERT_EQ(window.shell("window.minimize"), ok(nullptr));
+        ASSERT_TRUE(eventually([&] { return visibility(window) == "hidden"; }));
+
+        const pid_t second = spawn({VANTREL_PROGRAM}, c.second);
+        const auto code = wait_exit(second, patience(std::chrono::seconds(30)));
+        if (!code) {
+            kill(second, SIGKILL);
+            waitpid(second, nullptr, 0);
+        }
+        ASSERT_EQ(code, 0) << "the second start ran beside the first";
+        EXPECT_TRUE(eventually([&] { return visibility(window) == "visible focused"; }))
+            << visibility(window);
+        EXPECT_EQ(count_lines(kStartLine), starts + 2);
+        window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
+        EXPECT_EQ(window.exit_status(), 0);
+    }
+}
+
+TEST_F(WindowTest, QuittingSweepsOnceAndExitsWithZero) {
     WindowDriver window(run_dir());
     window.wait_for_page();
     window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
     EXPECT_EQ(window.exit_status(), 0);
-    EXPECT_EQ(count_lines(kShutdownLine), 2);
+    EXPECT_EQ(count_lines(kShutdownLine), 1);
     const std::string log = log_text();
     EXPECT_LT(log.find(kStartLine), log.find(kShutdownLine));
 }
@@ -492,7 +533,7 @@ TEST_F(WindowTest, QuittingDuringADownloadEndsItsProcessTree) {
 
     window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
     EXPECT_EQ(window.exit_status(), 0);
-    EXPECT_EQ(count_lines(kShutdownLine), 2);
+    EXPECT_EQ(count_lines(kShutdownLine), 1);
     // Ended: no such process, or one that has died and waits to be reaped by whoever adopted it.
     const auto gone = [](int pid) { return !process_running(pid); };
     EXPECT_TRUE(eventually([&] { return gone(tool) && gone(child); }))
@@ -504,11 +545,45 @@ TEST_F(WindowTest, QuittingDuringADownloadEndsItsProcessTree) {
     }
 }
 
+// Killed outright (as a crash ends it), the program runs none of its own code on the way out:
+// its download (yt-dlp and the child it started, as ffmpeg) and its probe end all the same.
+TEST_F(WindowTest, AProgramKilledOutrightTakesItsDownloadAndProbeWithIt) {
+    const auto pids = root() / "pids";
+    const auto probe_pid = root() / "probe.pid";
+    std::string script = waiting_ytdlp_script(pids);
+    script.insert(script.find('\n') + 1, "case \"$*\" in *--dump-single-json*) echo $$ >'" +
+                                             probe_pid.string() + "'; exec sleep 600;; esac\n");
+    fake_tool("yt-dlp", script);
+
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    const auto [tool, child] = start_waiting_download(window, pids, root() / "out");
+    ASSERT_GT(tool, 0);
+    ASSERT_GT(child, 0);
+    window.post({{"kind", "invoke"},
+                 {"cmd", "fetch_metadata"},
+                 {"args", {{"url", "https://127.0.0.1:9/v"}}}});
+    pid_t probe = 0;
+    ASSERT_TRUE(eventually([&] { return std::ifstream(probe_pid) >> probe && probe > 0; }));
+
+    const int program = std::stoi(read_file(run_dir() / "exit-status.pid"));
+    ASSERT_EQ(kill(program, SIGKILL), 0);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(run_dir() / "exit-status"); }));
+    const auto gone = [&] {
+        return std::ranges::none_of(std::vector<pid_t>{tool, child, probe}, process_running);
+    };
+    EXPECT_TRUE(eventually(gone)) << process_name(tool) << " " << process_name(child) << " "
+                                  << process_name(probe);
+    for (pid_t pid : {tool, child, probe}) {
+        kill(pid, SIGKILL);  // whatever the test found still running ends with it
+    }
+}
+
 // Closing the window while the driver waits for screenshots, the page waits for answers to its
 // calls and a download's output streams in ends the program with 0, never by a signal. Closed
 // in turns by the driver and by the page, a few times, since the race is narrow.
 TEST_F(WindowTest, ClosingWithWorkInFlightExitsWithZero) {
-    // Probes never answer (their pids are noted, as the exit sweep leaves them be); downloads
+    // Probes never answer (their pids are noted: the exit sweep must end them); downloads
     // print progress rows without end.
     const auto probes = root() / "probes";
     fake_tool("yt-dlp", R"(#!/bin/sh
@@ -529,6 +604,11 @@ while :; do i=$((i + 1)); echo "[download]  $((i % 100)).0% of 10.00MiB at 1.00M
                 kill(pid, SIGKILL);
             }
         });
+    const auto noted_probes = [&] {
+        std::ifstream file(probes);
+        return std::vector<pid_t>(std::istream_iterator<pid_t>(file),
+                                  std::istream_iterator<pid_t>());
+    };
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         const auto dir = run_dir() / ("round-" + std::to_string(round));
@@ -555,14 +635,18 @@ while :; do i=$((i + 1)); echo "[download]  $((i % 100)).0% of 10.00MiB at 1.00M
             });
         }
         ASSERT_TRUE(eventually([&] { return shots >= 3; }));
+        ASSERT_TRUE(eventually([&] { return noted_probes().size() == 4u * (round + 1); }));
         if (round % 2 == 0) {
             window.close_window();
         } else {
             window.post({{"kind", "shell"}, {"op", "window.close"}, {"args", json::object()}});
         }
         EXPECT_EQ(window.exit_status(), 0) << log_text();
+        // The probes the program left waiting ended with it.
+        EXPECT_TRUE(
+            eventually([&] { return std::ranges::none_of(noted_probes(), process_running); }));
     }
-    EXPECT_EQ(count_lines(kShutdownLine), 8);
+    EXPECT_EQ(count_lines(kShutdownLine), 4);
 }
 
 TEST_F(WindowTest, RestartSweepsAndStartsAgainInTheSameProcess) {
@@ -571,7 +655,12 @@ TEST_F(WindowTest, RestartSweepsAndStartsAgainInTheSameProcess) {
     window.post({{"kind", "shell"}, {"op", "process.restart"}, {"args", json::object()}});
     // The program replaced itself: it logged its shut-down and started once more.
     ASSERT_TRUE(eventually([&] { return count_lines(kStartLine) == 2; }));
-    EXPECT_EQ(count_lines(kShutdownLine), 2);
+    EXPECT_EQ(count_lines(kShutdownLine), 1);
+    // It gave up its bus name while it still held it (the program's standard error goes to the
+    // driver's log).
+    EXPECT_EQ(read_file(run_dir() / "webdriver.log").find("g_application_get_dbus_connection"),
+              std::string::npos)
+        << read_file(run_dir() / "webdriver.log");
     // The new instance owns the application: a further start hands over to it.
     const pid_t third = spawn({VANTREL_PROGRAM});
     EXPECT_EQ(wait_exit(third), 0);
@@ -579,7 +668,7 @@ TEST_F(WindowTest, RestartSweepsAndStartsAgainInTheSameProcess) {
     const int program = std::stoi(read_file(run_dir() / "exit-status.pid"));
     kill(program, SIGTERM);
     EXPECT_EQ(window.exit_status(), 0);
-    EXPECT_EQ(count_lines(kShutdownLine), 4);
+    EXPECT_EQ(count_lines(kShutdownLine), 2);
 }
 
 TEST_F(WindowTest, ACrashedPageIsStartedAfresh) {
