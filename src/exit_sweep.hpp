@@ -5,8 +5,9 @@
 namespace vantrel {
 
 // The exit sweep, run by the shell on the exit request and again on exit: logs the shut-down,
-// then ends the process tree of every running download (entries without a pid are skipped).
-// The map is left as it is: each download's driver removes its own entry. A null state only logs.
+// stops every running download as the stop button does and waits (bounded) for their drivers to
+// end them, then ends the process tree of every download still registered (entries without a
+// pid are skipped). Each download's driver removes its own entry. A null state only logs.
 void run_exit_sweep(AppState* state);
 
 }  // namespace vantrel
