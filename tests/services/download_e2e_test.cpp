@@ -291,6 +291,38 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
     }
 }
 
+// A section of a video is written by ffmpeg as a live recording is, but it is no recording:
+// stopped, it leaves the folder as it was and adds no history entry.
+TEST_F(RealDownload, AStoppedClipIsNoRecording) {
+    ASSERT_TRUE(testing::make_clip(media_ / "long.mp4", 30));
+    testing::SlowMediaServer server(media_, 16 * 1024);
+    DownloadRequest r = request(server.url("long.mp4"));
+    r.clip_start = "0";
+    r.clip_end = "12";
+    auto running = std::async(std::launch::async,
+                              [&] { return execute_download(events_, r, config_, registry_); });
+    // An ffmpeg status row, and something of the clip on disk.
+    const auto ffmpeg_rows = [&] {
+        size_t rows = progress("live_recording").size();
+        for (const json& row : progress("downloading")) {
+            rows += row["speed"].get<std::string>().ends_with("bits/s") ? 1 : 0;
+        }
+        return rows;
+    };
+    std::map<pid_t, std::optional<uint64_t>> pids;
+    ASSERT_TRUE(wait_for([&] {
+        pids = tree();
+        return ffmpeg_rows() > 0 && new_partial_file().has_value();
+    })) << console_text();
+    cancel_and_check(running, pids);
+
+    EXPECT_TRUE(progress("live_recording").empty()) << console_text();
+    EXPECT_THAT(listing(), ::testing::IsEmpty()) << console_text();
+    EXPECT_FALSE(fs::exists(data_dir() / "history.json"));
+    EXPECT_THAT(read_file(data_dir() / "logs" / "vantrel.log"),
+                ::testing::Not(::testing::HasSubstr("Canlı yayın kaydı korundu")));
+}
+
 // A cancelled download leaves nothing of itself in the user's folder: neither its partial file
 // nor, for a merge, the finished file of the first format.
 TEST_F(RealDownload, CancellingRemovesTheDownloadsPartialFiles) {
