@@ -154,7 +154,7 @@ void BM_PatternsAndPayloads(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         for (const std::string& line : lines) {
-            if (auto row = patterns->progress_row("dl-bench", line)) {
+            if (auto row = patterns->progress_row("dl-bench", line, true)) {
                 bytes += download_progress_json_text(*row).size();
             }
             if (auto file = patterns->announced_file(line)) {

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line->size() > platform::LineReader::kMaxLineBytes) {
             std::abort();
         }
-        if (auto row = lines->progress_row("dl-fuzz", *line)) {
+        if (auto row = lines->progress_row("dl-fuzz", *line, true)) {
             (void)download_progress_json_text(*row);
         }
         if (auto file = lines->announced_file(*line)) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto request = download_request_from_json(value);
     if (request) {
         const AppConfig config = AppConfig::defaults();
-        (void)build_ytdlp_args(*request, config, "/tmp/out");
+        (void)build_ytdlp_args(*request, config, "/tmp/out", "2026-01-01 00-00-00");
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "exit_sweep.hpp"
 #include "platform/child_process.hpp"
+#include "services/downloader_service.hpp"
 #include "services/logger_service.hpp"
 
 namespace vantrel {
@@ -16,6 +17,9 @@ void run_exit_sweep(AppState* state) {
     if (state == nullptr) {
         return;
     }
+    // Quitting stops the downloads as the stop button does, so a recording is kept; only the
+    // trees of downloads that outlive the wait are ended below.
+    (void)stop_downloads_for_exit(*state->active_processes, kExitStopLimit);
     std::vector<pid_t> pids;
     {
         std::lock_guard lock(state->active_processes->mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,11 @@ struct ActiveProcesses {
     std::mutex mutex;
     std::unordered_map<std::string, ActiveProcess> entries;
     std::set<DownloadTarget> targets;
+    // Downloads whose driver has reserved an entry and not yet finished its end (which may
+    // still keep a recording and write the history after the entry is gone), and the signal of
+    // each finish: the quit waits on it.
+    size_t unfinished = 0;
+    std::condition_variable finished;
 };
 
 // The live settings: many readers or one writer, held only to copy or replace.

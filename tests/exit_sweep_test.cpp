@@ -17,13 +17,16 @@ namespace {
 using namespace std::chrono_literals;
 using ExitSweep = testing::TempDataDir;
 
-TEST_F(ExitSweep, EndsEveryRegisteredTreeAndLeavesTheMap) {
+// Trees that outlive the stop (here they ignore the interrupt, and no driver waits for them)
+// are ended.
+TEST_F(ExitSweep, StopsEveryDownloadThenEndsEveryRegisteredTreeAndLeavesTheMap) {
     AppState state(AppConfig{});
     std::vector<platform::ChildProcess> children;
     std::vector<pid_t> grandchildren;
     for (const char* id : {"dl-1", "dl-2"}) {
         auto child = platform::ChildProcess::start(
-            "sh", std::vector<std::string>{"-c", "setsid sleep 60 & echo $!; sleep 60"});
+            "sh",
+            std::vector<std::string>{"-c", "trap '' INT; setsid sleep 60 & echo $!; sleep 60"});
         ASSERT_TRUE(child);
         platform::LineReader reader(child->take_stdout());
         grandchildren.push_back(static_cast<pid_t>(std::stol(reader.next().value())));
@@ -46,7 +49,8 @@ TEST_F(ExitSweep, EndsEveryRegisteredTreeAndLeavesTheMap) {
         EXPECT_TRUE(testing::wait_until_gone(pid)) << pid;
     }
     EXPECT_EQ(state.active_processes->entries.size(), 3u);
-    EXPECT_FALSE(state.active_processes->entries["dl-1"].cancel_flag->load());
+    // Stopped as the stop button does: each driver then ends its download as stopped.
+    EXPECT_TRUE(state.active_processes->entries["dl-1"].cancel_flag->load());
 
     run_exit_sweep(nullptr);
     const std::string log = read_file(data_dir() / "logs" / "vantrel.log");

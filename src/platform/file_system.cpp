@@ -1,6 +1,7 @@
 #include "platform/file_system.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -79,6 +80,10 @@ std::error_code close_file(UniqueFd fd) {
 
 std::error_code rename_file(const fs::path& from, const fs::path& to) {
     return checked(::rename(from.c_str(), to.c_str()));
+}
+
+std::error_code rename_new_name(const fs::path& from, const fs::path& to) {
+    return checked(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
 }
 
 std::error_code remove_file(const fs::path& path) {

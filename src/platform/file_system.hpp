@@ -52,6 +52,10 @@ std::error_code close_file(UniqueFd fd);
 // rename: `from` takes the place of `to` in one step.
 std::error_code rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// renameat2 with RENAME_NOREPLACE: `from` takes the name `to` only while no entry has it (the
+// check and the rename are one step); otherwise EEXIST and nothing changes.
+std::error_code rename_new_name(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // unlink: removes the name `path`, never a folder (unlike std::filesystem::remove).
 std::error_code remove_file(const std::filesystem::path& path);
 

@@ -13,7 +13,7 @@ namespace vantrel {
 // What one download's yt-dlp lines have told about its files: the last announced destination
 // and its file name, every announced file (once each, however often yt-dlp repeats it), which
 // of them belong to the playlist item under way and which were found already there, and whether
-// ffmpeg's status lines showed a live recording.
+// yt-dlp judged the stream live (a recording).
 class AnnouncedFiles {
   public:
     void note(AnnouncedFile file);

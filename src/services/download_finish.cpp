@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "models/history.hpp"
+#include "platform/file_system.hpp"
 #include "services/downloader_service.hpp"
 #include "services/history_service.hpp"
 #include "services/logger_service.hpp"
@@ -57,8 +58,38 @@ HistoryItem history_entry(const DownloadRun& run, std::string path, std::string 
             std::move(path),  std::string(kStatusCompleted)};
 }
 
+// Whether a live recording that yt-dlp ended with success holds anything: a file of its own
+// (not one that was in the folder, nor one yt-dlp found there) with something in it.
+bool recorded_something(const DownloadRun& run) {
+    const std::string& destination = run.announced.destination();
+    const std::vector<std::string>& found = run.announced.already_there();
+    const std::optional<std::string> name = file_name_of(destination);
+    if (!name || (run.before && run.before->contains(*name)) ||
+        std::find(found.begin(), found.end(), destination) != found.end()) {
+        return false;
+    }
+    std::error_code ec;
+    const uint64_t bytes = fs::file_size(destination, ec);
+    return !ec && bytes > 0;
+}
+
+// A live recording that yt-dlp ended with success but that recorded nothing is no finished
+// download: no history entry, no "download-complete", and an error answer.
+Result<void> end_recorded_nothing(DownloadRun& run) {
+    const std::string& id = run.request.id;
+    log("warn", "DOWNLOAD",
+        fmt::format("Canlı yayın kaydında hiçbir şey kaydedilmedi [{}]: {}", log_quote(id),
+                    log_quote(run.request.url)));
+    emit_progress(run.events, end_row(id, kStatusError, "Hiçbir şey kaydedilmedi"));
+    emit_log(run.events, id, "error", "❌ Canlı yayından hiçbir şey kaydedilmedi.");
+    return fail(AppError::download("Canlı yayından hiçbir şey kaydedilmedi"));
+}
+
 Result<void> succeed(DownloadRun& run) {
     const std::string& id = run.request.id;
+    if (run.announced.live() && !recorded_something(run)) {
+        return end_recorded_nothing(run);
+    }
     // Done before the success is told: the folder is then as the download leaves it.
     remove_consumed_files(run.output_dir, run.before, run.announced, run.consumed.items(true));
     emit_progress(run.events,
@@ -98,25 +129,64 @@ Result<void> end_failed(DownloadRun& run) {
     return fail(AppError::download("İndirme süreci başarısız çıkış yaptı"));
 }
 
+// The file a stopped recording left: yt-dlp's partial file, else the finished one. A file that
+// was in the folder before the start is not this recording's.
+std::optional<fs::path> recorded_file(const DownloadRun& run) {
+    std::optional<fs::path> file = run.announced.recording();
+    if (file && run.before && run.before->contains(file->filename().string())) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+// A partial file (a recording whose tree was killed, its stream stalled) takes the name yt-dlp
+// gives a finished one, unless some file has that name by then: the history's Open then plays
+// it. Gives the name the file has in the end.
+fs::path with_final_name(const fs::path& file) {
+    if (file.extension() != ".part") {
+        return file;
+    }
+    fs::path named = file;
+    named.replace_extension();
+    if (platform::rename_new_name(file, named)) {
+        return file;  // kept under its partial name
+    }
+    return named;
+}
+
+// A post-processor that the stop cut short (the remux of a finished recording) leaves its
+// "<stem>.temp.<ext>" beside the file, which stays whole.
+void remove_interrupted_remux(const DownloadRun& run, const fs::path& file) {
+    const fs::path temp =
+        file.parent_path() / (file.stem().string() + ".temp" + file.extension().string());
+    std::error_code ec;
+    if ((!run.before || !run.before->contains(temp.filename().string())) &&
+        fs::symlink_status(temp, ec).type() == fs::file_type::regular) {
+        (void)platform::remove_file(temp);
+    }
+}
+
 // Stopping is how a live recording normally ends, so what it recorded is kept and goes into
 // the history as a finished download does (though the download still ends as stopped). A file
 // that ffmpeg wrote nothing into is no recording: it is removed, and said to be empty.
 void keep_recording(DownloadRun& run) {
     const std::string& id = run.request.id;
-    const std::optional<fs::path> file = run.announced.recording();
+    std::optional<fs::path> file = recorded_file(run);
     if (!file) {
         return;
     }
     std::error_code ec;
     const uint64_t bytes = fs::file_size(*file, ec);
     if (!ec && bytes == 0) {
-        const bool removed = fs::remove(*file, ec);
+        const bool removed = !platform::remove_file(*file);
         log("warn", "DOWNLOAD",
             fmt::format("Canlı yayın kaydında hiçbir şey kaydedilmedi [{}]: {}{}", log_quote(id),
                         file->string(), removed ? " (boş dosya silindi)" : ""));
         emit_log(run.events, id, "warn", "⚠ Hiçbir şey kaydedilmedi: " + file->string());
         return;
     }
+    file = with_final_name(*file);
+    remove_interrupted_remux(run, *file);
     log("info", "DOWNLOAD",
         fmt::format("Canlı yayın kaydı korundu [{}]: {}", log_quote(id), file->string()));
     emit_log(run.events, id, "info", "💾 Kayıt korundu: " + file->string());

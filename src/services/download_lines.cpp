@@ -16,7 +16,7 @@ using Groups = std::vector<std::string_view>;
 // A line that gives a progress row: its pattern, and the row a match makes.
 struct RowLine {
     std::string_view pattern;
-    DownloadProgress (*row)(std::string_view id, const Groups& groups);
+    DownloadProgress (*row)(std::string_view id, const Groups& groups, bool live);
 };
 
 // A line that announces a file: its pattern, the kind of file, and the path a match names.
@@ -49,7 +49,7 @@ std::string with_extension(std::string_view path, std::string_view ext) {
     return fmt::format("{}.{}", has_ext ? path.substr(0, dot) : path, ext);
 }
 
-DownloadProgress download_row(std::string_view id, const Groups& g) {
+DownloadProgress download_row(std::string_view id, const Groups& g, bool /*live*/) {
     const float percent = read_percent(g[1]);
     return DownloadProgress{
         std::string(id),
@@ -63,7 +63,21 @@ DownloadProgress download_row(std::string_view id, const Groups& g) {
     };
 }
 
-DownloadProgress live_row(std::string_view id, const Groups& g) {
+// A live recording's row; for any other download that ffmpeg writes (a clip), the same figures
+// as an ordinary progress row without a percentage.
+DownloadProgress ffmpeg_row(std::string_view id, const Groups& g, bool live) {
+    if (!live) {
+        return DownloadProgress{
+            std::string(id),
+            0.0F,
+            std::string(g[3]),
+            std::string(g[1]),
+            std::string(g[1]),
+            std::string(g[2]),
+            std::string(kStatusDownloading),
+            std::nullopt,
+        };
+    }
     return DownloadProgress{
         std::string(id),          -1.0F,
         std::string(g[3]),        std::string(g[1]),
@@ -97,8 +111,8 @@ constexpr RowLine kRowLines[] = {
     // "[download]  45.3% of ~ 120.50MiB at 2.10MiB/s ETA 00:40"
     {R"(\[download\]\s+(\d+(?:\.\d+)?)%\s+of\s+~?\s*(\S+)\s+at\s+(\S+)\s+ETA\s+(\S+))",
      download_row},
-    // ffmpeg's "size=    2048kB time=00:01:05.00 bitrate= 838.9kbits/s": a live recording.
-    {R"(size=\s*(\S+)\s+time=(\S+)\s+bitrate=\s*(\S+))", live_row},
+    // ffmpeg's "size=    2048kB time=00:01:05.00 bitrate= 838.9kbits/s".
+    {R"(size=\s*(\S+)\s+time=(\S+)\s+bitrate=\s*(\S+))", ffmpeg_row},
 };
 
 // The lines that announce a file, tried in this order; the first that matches decides.
@@ -155,10 +169,11 @@ Result<DownloadLines> DownloadLines::compile() {
 }
 
 std::optional<DownloadProgress> DownloadLines::progress_row(std::string_view id,
-                                                            std::string_view line) const {
+                                                            std::string_view line,
+                                                            bool live) const {
     for (size_t i = 0; i < std::size(kRowLines); ++i) {
         if (auto m = rows_[i].search(line)) {
-            return kRowLines[i].row(id, *m);
+            return kRowLines[i].row(id, *m, live);
         }
     }
     return std::nullopt;

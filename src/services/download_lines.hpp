@@ -39,8 +39,11 @@ class DownloadLines {
     static Result<DownloadLines> compile();
 
     // The progress row of a "[download]  45.3% of ~ 120.50MiB at 2.10MiB/s ETA 00:40" line, else
-    // the live row of an ffmpeg "size= ... time= ... bitrate= ..." line, else nothing.
-    std::optional<DownloadProgress> progress_row(std::string_view id, std::string_view line) const;
+    // the row of an ffmpeg "size= ... time= ... bitrate= ..." line, else nothing. ffmpeg also
+    // writes a clip (a section of a recorded video): its row is a live recording's only when
+    // `live`, when yt-dlp has judged the stream live (kLiveStreamLine).
+    std::optional<DownloadProgress> progress_row(std::string_view id, std::string_view line,
+                                                 bool live) const;
 
     // The file or playlist item that a line announces, if any.
     std::optional<AnnouncedFile> announced_file(std::string_view line) const;

@@ -9,7 +9,17 @@ RegistryEntry::RegistryEntry(RegistryEntry&& other) noexcept
     : registry_(std::move(other.registry_)),
       id_(std::move(other.id_)),
       flag_(std::move(other.flag_)),
-      held_(std::exchange(other.held_, false)) {}
+      held_(std::exchange(other.held_, false)),
+      counted_(std::exchange(other.counted_, false)) {}
+
+RegistryEntry::~RegistryEntry() {
+    remove();
+    if (counted_) {
+        std::lock_guard lock(registry_->mutex);
+        --registry_->unfinished;
+        registry_->finished.notify_all();
+    }
+}
 
 bool RegistryEntry::reserve() {
     std::lock_guard lock(registry_->mutex);
@@ -17,6 +27,8 @@ bool RegistryEntry::reserve() {
     if (inserted) {
         flag_ = it->second.cancel_flag;
         held_ = true;
+        counted_ = true;
+        ++registry_->unfinished;
     }
     return inserted;
 }

@@ -13,14 +13,14 @@ namespace vantrel {
 // Reserving before the start makes a second request with a running id fail instead of taking
 // over the first's entry (which could then no longer be cancelled or ended at quit). Held by
 // one driver thread; moving hands the entry on, and destroying it removes the entry (unless
-// keep() was called).
+// keep() was called) and counts the driver as finished (ActiveProcesses::unfinished).
 class RegistryEntry {
   public:
     RegistryEntry(std::shared_ptr<ActiveProcesses> registry, std::string id)
         : registry_(std::move(registry)), id_(std::move(id)) {}
     RegistryEntry(RegistryEntry&& other) noexcept;
     RegistryEntry& operator=(RegistryEntry&&) = delete;
-    ~RegistryEntry() { remove(); }
+    ~RegistryEntry();
 
     // False when the id is already registered.
     bool reserve();
@@ -42,6 +42,7 @@ class RegistryEntry {
     std::string id_;
     std::shared_ptr<std::atomic<bool>> flag_;
     bool held_ = false;
+    bool counted_ = false;
 };
 
 }  // namespace vantrel

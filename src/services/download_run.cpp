@@ -13,6 +13,7 @@
 #include "services/logger_service.hpp"
 #include "services/paths.hpp"
 #include "services/ytdlp_args.hpp"
+#include "util/local_time.hpp"
 #include "util/unicode_space.hpp"
 #include "util/utf8.hpp"
 
@@ -63,13 +64,13 @@ void start_reader(platform::UniqueFd fd, std::shared_ptr<LineQueue> queue) {
     }).detach();
 }
 
-// What one line tells about the download's files, and whether it shows a live recording; gives
-// the line's progress row, if it has one.
+// What one line tells about the download's files, and whether yt-dlp judged it a live stream (a
+// recording); gives the line's progress row, if it has one.
 std::optional<DownloadProgress> note_line(DownloadRun& run, const std::string& line) {
-    auto row = run.lines.progress_row(run.request.id, line);
-    if (row && row->status == kStatusLive) {
+    if (line.starts_with(kLiveStreamLine)) {
         run.announced.set_live();
     }
+    auto row = run.lines.progress_row(run.request.id, line, run.announced.live());
     if (auto file = run.lines.announced_file(line)) {
         run.consumed.note(*file);
         run.announced.note(std::move(*file));
@@ -118,7 +119,8 @@ Result<std::unique_ptr<DownloadRun>> start_download(EventEmitter& events,
     ensure_folder(output_dir);
     // Before yt-dlp starts: what is in the folder now is never a cancelled download's to remove.
     std::optional<FolderSnapshot> before = FolderSnapshot::take(output_dir);
-    const std::vector<std::string> args = build_ytdlp_args(request, config, output_dir);
+    const std::vector<std::string> args =
+        build_ytdlp_args(request, config, output_dir, local_time_text("%Y-%m-%d %H-%M-%S"));
     emit_log(events, id, "info", "▶ Başlatıldı: " + request.url);
     emit_log(events, id, "accent", "Komut: yt-dlp " + describe_ytdlp_args(args, config.proxy));
 

@@ -28,6 +28,12 @@ Result<void> execute_download(EventEmitter& events, const DownloadRequest& reque
 // once the interrupt is sent; NotFound for an unknown id.
 Result<void> cancel_download(ActiveProcesses& registry, std::string_view id);
 
+// The quit's stop: stops every running download as cancel_download does, then waits, at most
+// `limit`, until each download's driver has finished its end, so that a recording is kept,
+// under its final name and in the history, before the process ends. False when some driver
+// had not finished by then.
+bool stop_downloads_for_exit(ActiveProcesses& registry, std::chrono::milliseconds limit);
+
 // Emits one "download-log" console line.
 void emit_log(EventEmitter& events, std::string_view id, std::string_view level,
               std::string_view text);
@@ -37,5 +43,9 @@ std::string format_file_size(uint64_t bytes);
 
 // How long a cancelled download may take to finish its file before its tree is killed.
 inline constexpr std::chrono::seconds kCancelGrace{10};
+
+// How long the quit waits for stopped downloads: their grace, then time for each driver to kill
+// a tree that outlived it and to finish its end.
+inline constexpr std::chrono::seconds kExitStopLimit = kCancelGrace + std::chrono::seconds{5};
 
 }  // namespace vantrel

@@ -89,14 +89,25 @@ void append_cookie_args(std::vector<std::string>& args, const AppConfig& config)
 }
 
 std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const AppConfig& config,
-                                          std::string_view output_dir) {
+                                          std::string_view output_dir, std::string_view started) {
     std::vector<std::string> args = {std::string(kIgnoreConfig)};
 
     std::string_view folder = output_dir;
     while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {
         folder.remove_suffix(1);
     }
-    args.insert(args.end(), {"-o", std::string(folder) + "/%(title)s.%(ext)s"});
+    // yt-dlp renders "is_live" as "True", "False" or "NA" (unknown); the field is set only when
+    // it is neither of the last two, and the pattern matches (setting nothing) otherwise, so an
+    // ordinary download gets no console line for it. The template adds " <started>" to the
+    // title only when the field is set. "fulltitle" is the title as the site gives it: yt-dlp
+    // adds the minute to a live stream's "title", which the start to the second replaces; for
+    // any other download the two are the same, and without a title yt-dlp's made-up one is used.
+    args.insert(args.end(),
+                {"-o",
+                 fmt::format("{}/%(fulltitle,title)s%({}& {}|)s.%(ext)s", folder,
+                             kLiveRecordingField, started),
+                 "--parse-metadata",
+                 fmt::format("%(is_live)s:^(?P<{}>(?!False$|NA$).+)?", kLiveRecordingField)});
 
     const std::string ext = ytdlp_extension(request.format);
     if (extracts_audio(request.media_type)) {

@@ -15,10 +15,19 @@ namespace vantrel {
 // ("--exec") or send the files elsewhere; the command line alone decides what yt-dlp does.
 inline constexpr std::string_view kIgnoreConfig = "--ignore-config";
 
+// The field that yt-dlp sets, from its own judgement of the stream ("is_live"), when the download
+// is a live stream: such a download is a recording. yt-dlp says so in a console line that
+// begins with kLiveStreamLine.
+inline constexpr std::string_view kLiveRecordingField = "live_recording";
+inline constexpr std::string_view kLiveStreamLine = "[MetadataParser] Parsed live_recording from ";
+
 // The complete yt-dlp argument list for one download: "--ignore-config", then the groups in
 // their fixed order, ending with "--" and the address. Looks ffmpeg up once; otherwise pure.
+// `started` is the local date and time of the download's start as a file name may hold it
+// ("2026-12-15 03-33-10"): a live recording's file is named by its title followed by it, so a
+// recording never meets a file of an earlier one; any other download is named by its title.
 std::vector<std::string> build_ytdlp_args(const DownloadRequest& request, const AppConfig& config,
-                                          std::string_view output_dir);
+                                          std::string_view output_dir, std::string_view started);
 
 // The extension yt-dlp is asked for: `format` when it is made of ASCII letters, digits, "-" and
 // "_" (or empty), else "mp4".

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -111,6 +112,63 @@ TEST_F(DownloadCommands, StartAndCancelThroughTheTable) {
 
     fake_tool("yt-dlp", "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(table_->call("start_download", request), "null");
+}
+
+// ffmpeg writes a clip (a section of a video) as it writes a live recording, with the same
+// status lines; only a stream that yt-dlp judges live is a recording. A stopped clip leaves the
+// folder as it was and adds no history entry; a stopped recording is kept and listed.
+TEST_F(DownloadCommands, AStoppedClipIsNoRecording) {
+    const fs::path out = root() / "out";
+    const std::string ffmpeg_like = R"(
+OUT=$(dirname "$3")
+printf '[download] Destination: %s/clip.mp4\n' "$OUT"
+printf 'what ffmpeg wrote' > "$OUT/clip.mp4.part"
+echo 'frame=   47 fps=0.0 q=-1.0 size=      33kB time=00:00:01.90 bitrate= 142.3kbits/s speed=3.7x'
+echo running
+trap 'exit 1' INT
+while :; do sleep 0.05; done
+)";
+    const json request = {{"id", "dl-clip"},       {"url", "https://example.com/v"},
+                          {"media_type", "video"}, {"format", "mp4"},
+                          {"quality", "best"},     {"clip_start", "0"},
+                          {"clip_end", "12"}};
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live stream" : "clip");
+        events_.clear();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        write_file(out / "earlier.mp4", "the user's");
+        fs::remove(data_dir() / "history.json");
+        fake_tool("yt-dlp", std::string("#!/bin/sh\n") +
+                                (live ? "echo \"[MetadataParser] Parsed live_recording from "
+                                        "'%(is_live)s': 'True'\"\n"
+                                      : "") +
+                                ffmpeg_like);
+        auto answer = start(request);
+        ASSERT_TRUE(running("dl-clip"));
+        EXPECT_EQ(table_->call("cancel_download", json{{"id", "dl-clip"}}), "null");
+        EXPECT_EQ(answer.get().error(), "İşlem kullanıcı tarafından iptal edildi");
+
+        std::vector<std::string> statuses;
+        for (const auto& e : events_.named("download-progress")) {
+            statuses.push_back(json::parse(e.payload)["status"]);
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::ranges::sort(left);
+        if (!live) {
+            EXPECT_EQ(statuses, (std::vector<std::string>{"downloading", "cancelled"}));
+            EXPECT_EQ(left, std::vector<std::string>{"earlier.mp4"});
+            EXPECT_FALSE(fs::exists(data_dir() / "history.json"));
+            continue;
+        }
+        EXPECT_EQ(statuses, (std::vector<std::string>{"live_recording", "cancelled"}));
+        EXPECT_EQ(left, (std::vector<std::string>{"clip.mp4", "earlier.mp4"}));
+        EXPECT_EQ(read_file(out / "clip.mp4"), "what ffmpeg wrote");
+        EXPECT_EQ(json::parse(read_file(data_dir() / "history.json")).size(), 1u);
+    }
 }
 
 json video_request(const std::string& id, const std::string& url) {

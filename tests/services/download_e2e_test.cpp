@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "exit_sweep.hpp"
 #include "platform/child_process.hpp"
 #include "services/dependency_service.hpp"
 #include "services/downloader_service.hpp"
@@ -122,6 +123,20 @@ class RealDownload : public testing::TempDataDir {
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // A partial file in the output folder with something in it, other than the names `had`.
+    std::optional<fs::path> new_partial_file(const std::set<std::string>& had = {}) const {
+        std::error_code ec;
+        for (fs::directory_iterator it(out_, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code size_ec;
+            if (name.ends_with(".part") && !had.contains(name) &&
+                fs::file_size(it->path(), size_ec) > 0 && !size_ec) {
+                return it->path();
+            }
+        }
+        return std::nullopt;
     }
 
     // Cancels, waits for the answer and checks that the cancellation ended every process the
@@ -329,6 +344,38 @@ TEST_F(RealDownload, CancellingWhileFfmpegRunsLeavesNoProcess) {
     }
 }
 
+// A section of a video is written by ffmpeg as a live recording is, but it is no recording:
+// stopped, it leaves the folder as it was and adds no history entry.
+TEST_F(RealDownload, AStoppedClipIsNoRecording) {
+    ASSERT_TRUE(testing::make_clip(media_ / "long.mp4", 30));
+    testing::SlowMediaServer server(media_, 16 * 1024);
+    DownloadRequest r = request(server.url("long.mp4"));
+    r.clip_start = "0";
+    r.clip_end = "12";
+    auto running = std::async(std::launch::async,
+                              [&] { return execute_download(events_, r, config_, registry_); });
+    // An ffmpeg status row, and something of the clip on disk.
+    const auto ffmpeg_rows = [&] {
+        size_t rows = progress("live_recording").size();
+        for (const json& row : progress("downloading")) {
+            rows += row["speed"].get<std::string>().ends_with("bits/s") ? 1 : 0;
+        }
+        return rows;
+    };
+    std::map<pid_t, std::optional<uint64_t>> pids;
+    ASSERT_TRUE(wait_for([&] {
+        pids = tree();
+        return ffmpeg_rows() > 0 && new_partial_file().has_value();
+    })) << console_text();
+    cancel_and_check(running, pids);
+
+    EXPECT_TRUE(progress("live_recording").empty()) << console_text();
+    EXPECT_THAT(listing(), ::testing::IsEmpty()) << console_text();
+    EXPECT_FALSE(fs::exists(data_dir() / "history.json"));
+    EXPECT_THAT(read_file(data_dir() / "logs" / "vantrel.log"),
+                ::testing::Not(::testing::HasSubstr("Canlı yayın kaydı korundu")));
+}
+
 // A cancelled download leaves nothing of itself in the user's folder: neither its partial file
 // nor, for a merge, the finished file of the first format.
 TEST_F(RealDownload, CancellingRemovesTheDownloadsPartialFiles) {
@@ -455,13 +502,19 @@ exec /usr/bin/ffmpeg "$@"
     }
 }
 
+// yt-dlp's generic extractor cannot tell that a loopback stream is live; this marks it live, as
+// a site's own extractor does, so yt-dlp records it with ffmpeg.
+constexpr const char* kLiveYtdlp =
+    "#!/bin/sh\nexec /usr/bin/yt-dlp --parse-metadata 'title:(?P<is_live>.+)' \"$@\"\n";
+
+// A recording's name: the stream's title, then the local date and time it started.
+constexpr const char* kRecordingName =
+    "live [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}\\.mp4";
+
 // Stopping a live recording keeps what was recorded, playable, whether the stream still flows
 // (ffmpeg finishes the file) or has stalled (the tree is killed after the grace).
 TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
-    // A loopback stream comes through yt-dlp's generic extractor, which cannot tell that it is
-    // live; this marks it live, as a site's own extractor does, so yt-dlp records it with ffmpeg.
-    fake_tool("yt-dlp",
-              "#!/bin/sh\nexec /usr/bin/yt-dlp --parse-metadata 'title:(?P<is_live>.+)' \"$@\"\n");
+    fake_tool("yt-dlp", kLiveYtdlp);
     for (const bool stall : {false, true}) {
         SCOPED_TRACE(stall ? "stalled" : "streaming");
         events_.clear();
@@ -478,9 +531,7 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
             pids = tree();
             ffmpeg = std::any_of(pids.begin(), pids.end(),
                                  [](const auto& p) { return process_name(p.first) == "ffmpeg"; });
-            std::error_code ec;
-            return ffmpeg && !progress("live_recording").empty() &&
-                   fs::file_size(out_ / "live.mp4.part", ec) > 0 && !ec;
+            return ffmpeg && !progress("live_recording").empty() && new_partial_file();
         })) << console_text();
         if (stall) {
             stream.stall();
@@ -490,7 +541,8 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
         const std::vector<std::string> left = listing();
         ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left) << "\n" << console_text();
         const fs::path kept = out_ / left[0];
-        EXPECT_THAT(left[0], ::testing::StartsWith("live.mp4"));
+        // Under its final name, the title followed by the recording's start, however it ended.
+        EXPECT_THAT(left[0], ::testing::MatchesRegex(kRecordingName));
         EXPECT_THAT(read_file(data_dir() / "logs" / "vantrel.log"),
                     ::testing::HasSubstr("Canlı yayın kaydı korundu [dl-e2e]: " + kept.string()));
         const std::vector<std::string> probe_args = {
@@ -500,6 +552,117 @@ TEST_F(RealDownload, StoppingALiveRecordingKeepsAPlayableFile) {
         EXPECT_TRUE(probe->status.success()) << probe->err << "\n" << console_text();
         EXPECT_GT(std::atof(probe->out.c_str()), 0.0) << probe->out;
     }
+}
+
+// A recording writes a file of its own: files of earlier recordings of the same stream (a
+// finished one, a partial one that a stall left) are neither taken for it, nor written over,
+// renamed or removed, however the new one ends: stopped while it records, stopped after its
+// stream stalled, or stopped before ffmpeg wrote anything.
+TEST_F(RealDownload, ARecordingLeavesTheFilesOfEarlierOnesAlone) {
+    fake_tool("yt-dlp", kLiveYtdlp);
+    enum class Stop { Recording, Stalled, AtOnce };
+    struct Case {
+        const char* had;
+        Stop stop;
+    };
+    const Case cases[] = {
+        {"live.mp4", Stop::Recording},
+        {"live.mp4.part", Stop::Stalled},
+        {"live.mp4.part", Stop::AtOnce},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.had) + " " + std::to_string(static_cast<int>(c.stop)));
+        events_.clear();
+        fs::remove_all(out_);
+        fs::remove(data_dir() / "history.json");
+        const std::string earlier = std::string("an earlier recording: ") + c.had;
+        write_file(out_ / c.had, earlier);
+        testing::LiveHlsServer stream(media_ / "live");
+        ASSERT_TRUE(stream.ready());
+        auto running = std::async(std::launch::async, [&] {
+            return execute_download(events_, request(stream.url()), config_, registry_);
+        });
+        std::map<pid_t, std::optional<uint64_t>> pids;
+        ASSERT_TRUE(wait_for([&] {
+            pids = tree();
+            if (running.wait_for(0s) == std::future_status::ready) {
+                return true;  // answered without recording: fails below
+            }
+            return c.stop == Stop::AtOnce ? console_text().find("Destination:") != std::string::npos
+                                          : new_partial_file({c.had}).has_value();
+        })) << console_text();
+        ASSERT_NE(running.wait_for(0s), std::future_status::ready)
+            << "answered before it was stopped\n"
+            << console_text();
+        if (c.stop == Stop::Stalled) {
+            stream.stall();
+        }
+        cancel_and_check(running, pids);
+
+        EXPECT_EQ(read_file(out_ / c.had), earlier);
+        EXPECT_THAT(read_file(data_dir() / "logs" / "vantrel.log"),
+                    ::testing::Not(::testing::HasSubstr("İndirme başarıyla tamamlandı")));
+        EXPECT_TRUE(events_.named("download-complete").empty());
+        std::vector<std::string> left = listing();
+        std::erase(left, std::string(c.had));
+        const json history = fs::exists(data_dir() / "history.json")
+                                 ? json::parse(read_file(data_dir() / "history.json"))
+                                 : json::array();
+        if (c.stop == Stop::AtOnce && left.empty()) {
+            EXPECT_TRUE(history.empty()) << history.dump();
+            continue;  // ffmpeg wrote nothing: there is no recording to keep
+        }
+        // The recording, kept under a name of its own, playable, and in the history.
+        ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left) << "\n" << console_text();
+        EXPECT_THAT(left[0], ::testing::MatchesRegex(kRecordingName));
+        ASSERT_EQ(history.size(), 1u) << history.dump();
+        EXPECT_EQ(history[0]["file_path"], (out_ / left[0]).string());
+        const std::vector<std::string> probe_args = {
+            "-v",  "error",   "-show_entries",          "format=duration",
+            "-of", "csv=p=0", (out_ / left[0]).string()};
+        auto probe = platform::run_and_collect("ffprobe", probe_args, testing::patience());
+        ASSERT_TRUE(probe);
+        EXPECT_TRUE(probe->status.success()) << probe->err << "\n" << console_text();
+    }
+}
+
+// Quitting while a recording runs (the window closed, SIGTERM, a restart for an update) stops
+// it as the stop button does: by the time the exit sweep returns, the recording is on disk,
+// playable, in the history, and the download is logged as stopped, not as failed.
+TEST_F(RealDownload, QuittingWhileRecordingKeepsTheRecording) {
+    fake_tool("yt-dlp", kLiveYtdlp);
+    AppState state(config_);
+    testing::LiveHlsServer stream(media_ / "live");
+    ASSERT_TRUE(stream.ready());
+    auto running = std::async(std::launch::async, [&] {
+        return execute_download(events_, request(stream.url()), config_, state.active_processes);
+    });
+    ASSERT_TRUE(wait_for([&] {
+        return !progress("live_recording").empty() && new_partial_file().has_value();
+    })) << console_text();
+
+    run_exit_sweep(&state);
+
+    ASSERT_EQ(running.wait_for(0s), std::future_status::ready) << console_text();
+    const auto result = running.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), AppError::Kind::Cancelled);
+    const std::string log = read_file(data_dir() / "logs" / "vantrel.log");
+    EXPECT_THAT(log, ::testing::HasSubstr("[WARN] [DOWNLOAD] İndirme kullanıcı tarafından iptal "
+                                          "edildi [dl-e2e]: "));
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("İndirme süreci başarısız oldu")));
+    const std::vector<std::string> left = listing();
+    ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left) << "\n" << console_text();
+    EXPECT_THAT(left[0], ::testing::MatchesRegex(kRecordingName));
+    const json history = json::parse(read_file(data_dir() / "history.json"));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["file_path"], (out_ / left[0]).string());
+    const std::vector<std::string> probe_args = {
+        "-v",  "error",   "-show_entries",          "format=duration",
+        "-of", "csv=p=0", (out_ / left[0]).string()};
+    auto probe = platform::run_and_collect("ffprobe", probe_args, testing::patience());
+    ASSERT_TRUE(probe);
+    EXPECT_GT(std::atof(probe->out.c_str()), 0.0) << probe->err;
 }
 
 // "HH:MM:SS.xx", ffmpeg's time= of a status line, in seconds.
@@ -518,9 +681,7 @@ std::optional<double> clock_seconds(const std::string& text) {
 // through. A low-rate stream shows the loss, since seconds of it fit in ffmpeg's output buffer;
 // the runs repeat because the loss depended on where the stall met ffmpeg's writes.
 TEST_F(RealDownload, StoppingAStalledRecordingKeepsWhatWasReceived) {
-    // Marked live, as in the test above, so that yt-dlp records it with ffmpeg.
-    fake_tool("yt-dlp",
-              "#!/bin/sh\nexec /usr/bin/yt-dlp --parse-metadata 'title:(?P<is_live>.+)' \"$@\"\n");
+    fake_tool("yt-dlp", kLiveYtdlp);
     testing::LiveHlsServer stream(media_ / "low", 150, testing::LiveHlsServer::Rate::Low);
     ASSERT_TRUE(stream.ready());
     for (int run = 1; run <= 3; ++run) {
@@ -562,6 +723,7 @@ TEST_F(RealDownload, StoppingAStalledRecordingKeepsWhatWasReceived) {
         const std::vector<std::string> left = listing();
         ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left) << "\n" << console_text();
         const fs::path kept = out_ / left[0];
+        EXPECT_THAT(left[0], ::testing::MatchesRegex(kRecordingName));
         const std::vector<std::string> probe_args = {
             "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", kept.string()};
         auto probe = platform::run_and_collect("ffprobe", probe_args, 60s);

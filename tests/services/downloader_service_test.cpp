@@ -25,10 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::RecordingEmitter;
+using ::testing::StartsWith;
 
 // Drives execute_download against small fake yt-dlp scripts in the data folder's `bin`, which
 // the lookup tries first. A script finds the output folder in its third argument.
@@ -129,12 +132,17 @@ class Downloader : public testing::TempDataDir {
     std::shared_ptr<ActiveProcesses> registry_ = std::make_shared<ActiveProcesses>();
 };
 
+// What yt-dlp prints when it judges the stream live: the download is a recording.
+const std::string kLiveLine =
+    R"(echo "[MetadataParser] Parsed live_recording from '%(is_live)s': 'True'")";
+
 const std::string kCancelledRow =
     R"({"id":"dl-1","percent":0.0,"speed":"—","downloaded_bytes":"—","total_bytes":"—","eta":"—",)"
     R"("status":"cancelled","message":"İptal edildi"})";
 
 TEST_F(Downloader, LinesBecomeEventsAndASuccessIsRecorded) {
-    // Progress rewritten with "\r" as yt-dlp does on a pipe, a live status line, a stray byte
+    // Progress rewritten with "\r" as yt-dlp does on a pipe, an ffmpeg status line (of no live
+    // stream: yt-dlp did not judge it live), a stray byte
     // that must not stop the reader, and a merge that replaces the announced intermediate file.
     fake_ytdlp(R"(
 printf '[download] Destination: %s/Clip.f137.mp4\n' "$OUT"
@@ -151,11 +159,15 @@ printf 'WARNING: careful\n HTTP Error 404\n ERROR indented\n[ExtractAudio] x\n'
     EXPECT_THAT(
         console(),
         ElementsAre("info ▶ Başlatıldı: https://example.com/watch?v=1",
-                    "accent Komut: yt-dlp --ignore-config -o " + out_.string() +
-                        "/%(title)s.%(ext)s -f bv*[ext=mp4]+ba[ext=m4a]/bv*+ba/b "
-                        "--merge-output-format mp4 --keep-video --embed-thumbnail --add-metadata "
-                        "--concurrent-fragments 4 -i --downloader-args ffmpeg_o:-flush_packets 1 "
-                        "-- https://example.com/watch?v=1",
+                    // The template names a live recording by its start, which varies.
+                    AllOf(StartsWith("accent Komut: yt-dlp --ignore-config -o " + out_.string() +
+                                     "/%(fulltitle,title)s%(live_recording& "),
+                          EndsWith("|)s.%(ext)s --parse-metadata "
+                                   "%(is_live)s:^(?P<live_recording>(?!False$|NA$).+)? "
+                                   "-f bv*[ext=mp4]+ba[ext=m4a]/bv*+ba/b "
+                                   "--merge-output-format mp4 --keep-video --embed-thumbnail "
+                                   "--add-metadata --concurrent-fragments 4 -i --downloader-args "
+                                   "ffmpeg_o:-flush_packets 1 -- https://example.com/watch?v=1")),
                     "info [download] Destination: " + (out_ / "Clip.f137.mp4").string(),
                     "info [download]  45.3% of ~ 120.50MiB at 2.10MiB/s ETA 00:40",
                     "info [download] 100% of 120.50MiB at 2.10MiB/s ETA 00:00",
@@ -169,7 +181,7 @@ printf 'WARNING: careful\n HTTP Error 404\n ERROR indented\n[ExtractAudio] x\n'
         ElementsAre(
             R"({"id":"dl-1","percent":45.3,"speed":"2.10MiB/s","downloaded_bytes":"45.3%","total_bytes":"120.50MiB","eta":"00:40","status":"downloading","message":null})",
             R"({"id":"dl-1","percent":100.0,"speed":"2.10MiB/s","downloaded_bytes":"100.0%","total_bytes":"120.50MiB","eta":"00:00","status":"processing","message":null})",
-            R"({"id":"dl-1","percent":-1.0,"speed":"838.9kbits/s","downloaded_bytes":"1024kB","total_bytes":"1024kB","eta":"00:00:10.00","status":"live_recording","message":"🔴 CANLI YAYIN KAYDEDİLİYOR"})",
+            R"({"id":"dl-1","percent":0.0,"speed":"838.9kbits/s","downloaded_bytes":"1024kB","total_bytes":"1024kB","eta":"00:00:10.00","status":"downloading","message":null})",
             R"({"id":"dl-1","percent":100.0,"speed":"Tamamlandı","downloaded_bytes":"100%","total_bytes":"Tamamlandı","eta":"00:00","status":"completed","message":"İndirme başarıyla tamamlandı!"})"));
 
     const auto complete = events_.named("download-complete");
@@ -476,7 +488,7 @@ TEST_F(Downloader, NoDestinationMeansNothingIsCleaned) {
 
 TEST_F(Downloader, CancelWhileLinesArriveEndsAtALineAndKeepsTheRecording) {
     // Interrupted, the recording finishes its file and says so, as yt-dlp with ffmpeg does.
-    fake_ytdlp(R"(
+    fake_ytdlp(kLiveLine + R"(
 printf '[download] Destination: %s/Live.mp4\n' "$OUT"
 echo 'one second of video' > "$OUT/Live.mp4.part"
 echo 'frame=  25 fps= 25 size=      64kB time=00:00:01.00 bitrate= 524.3kbits/s speed=1x'
@@ -682,16 +694,18 @@ printf '[download] Destination: %s/Two.mp4\n' "$OUT"; : > "$OUT/Two.mp4.part")",
     }
 }
 
-// ffmpeg's status lines mark a live recording: stopping it keeps its file, even when yt-dlp
-// could not finish it, says where it is and puts it in the history as a finished download's
-// entry, while the download still ends as stopped. A file with nothing in it is no recording.
+// A live stream is a recording: stopping it keeps its file, under its final name even when
+// yt-dlp could not finish it, says where it is and puts it in the history as a finished
+// download's entry, while the download still ends as stopped. A file with nothing in it is no
+// recording.
 TEST_F(Downloader, AStoppedLiveRecordingIsKeptAndInTheHistoryUnlessEmpty) {
     const fs::path file = out_ / "Live.mp4.part";
+    const fs::path kept = out_ / "Live.mp4";
     for (const std::string recorded : {"", "recorded"}) {
         SCOPED_TRACE(recorded.empty() ? "empty" : "recorded");
         events_.clear();
         fs::remove(data_dir() / "logs" / "vantrel.log");
-        fake_ytdlp(R"(
+        fake_ytdlp(kLiveLine + R"(
 printf '[download] Destination: %s/Live.mp4\n' "$OUT"
 printf ')" + recorded +
                    R"(' > "$OUT/Live.mp4.part"
@@ -720,10 +734,11 @@ while :; do sleep 0.05; done)");
             EXPECT_FALSE(fs::exists(data_dir() / "history.json"));
             continue;
         }
-        EXPECT_EQ(read_file(file), "recorded");
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(read_file(kept), "recorded");
         EXPECT_THAT(log_file(), HasSubstr("[INFO] [DOWNLOAD] Canlı yayın kaydı korundu [dl-1]: " +
-                                          file.string() + "\n"));
-        EXPECT_EQ(console().back(), "info 💾 Kayıt korundu: " + file.string());
+                                          kept.string() + "\n"));
+        EXPECT_EQ(console().back(), "info 💾 Kayıt korundu: " + kept.string());
         ASSERT_TRUE(fs::exists(data_dir() / "history.json"));
         const json history = json::parse(read_file(data_dir() / "history.json"));
         ASSERT_EQ(history.size(), 1u);
@@ -732,8 +747,56 @@ while :; do sleep 0.05; done)");
         EXPECT_EQ(history[0]["url"], "https://example.com/watch?v=1");
         EXPECT_EQ(history[0]["format"], "mp4");
         EXPECT_EQ(history[0]["size"], "8 B");
-        EXPECT_EQ(history[0]["file_path"], file.string());
+        EXPECT_EQ(history[0]["file_path"], kept.string());
         EXPECT_EQ(history[0]["status"], "completed");
+    }
+}
+
+// A partial recording never takes the name of a file that has it: it then stays as it is.
+TEST_F(Downloader, AKeptRecordingNeverTakesTheNameOfAFileThatHasIt) {
+    fake_ytdlp(kLiveLine + R"(
+printf '[download] Destination: %s/Live.mp4\n' "$OUT"
+printf 'recorded' > "$OUT/Live.mp4.part"
+printf 'written meanwhile' > "$OUT/Live.mp4"
+echo recording
+trap 'exit 1' INT
+while :; do sleep 0.05; done)");
+    auto running = run_async(request());
+    ASSERT_TRUE(wait_for_log_line("recording"));
+    ASSERT_TRUE(cancel_download(*registry_, "dl-1"));
+    EXPECT_EQ(running.get().error().kind(), AppError::Kind::Cancelled);
+    EXPECT_EQ(read_file(out_ / "Live.mp4"), "written meanwhile");
+    EXPECT_EQ(read_file(out_ / "Live.mp4.part"), "recorded");
+    const json history = json::parse(read_file(data_dir() / "history.json"));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["file_path"], (out_ / "Live.mp4.part").string());
+}
+
+// A live recording that yt-dlp ends with success is complete only when it recorded something
+// into a file of its own: a file it found in the folder, or an empty one, is not a recording.
+TEST_F(Downloader, ALiveRecordingThatRecordedNothingIsNotComplete) {
+    write_file(out_ / "Live.mp4", "an earlier recording");
+    const std::vector<std::string> scripts = {
+        R"(printf '[download] %s/Live.mp4 has already been downloaded\n' "$OUT")",
+        R"(printf '[download] Destination: %s/Empty.mp4\n' "$OUT"; : > "$OUT/Empty.mp4")",
+        R"(printf '[download] Destination: %s/Missing.mp4\n' "$OUT")",
+    };
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script);
+        events_.clear();
+        fake_ytdlp(kLiveLine + "\n" + script);
+        auto result = run(request());
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().display(),
+                  "İndirme Hatası: Canlı yayından hiçbir şey kaydedilmedi");
+        EXPECT_TRUE(events_.named("download-complete").empty());
+        EXPECT_THAT(console(),
+                    Not(::testing::Contains("success ✅ İndirme ve dönüştürme tamamlandı!")));
+        EXPECT_THAT(log_file(), Not(HasSubstr("İndirme başarıyla tamamlandı")));
+        EXPECT_THAT(log_file(), HasSubstr("[WARN] [DOWNLOAD] Canlı yayın kaydında hiçbir şey "
+                                          "kaydedilmedi [dl-1]: https://example.com/watch?v=1"));
+        EXPECT_FALSE(fs::exists(data_dir() / "history.json"));
+        EXPECT_EQ(read_file(out_ / "Live.mp4"), "an earlier recording");
     }
 }
 
@@ -791,16 +854,18 @@ TEST_F(Downloader, OutputFolderChoiceAndCreation) {
     r.download_dir = (root() / "new" / "nested").string();
     ASSERT_TRUE(run(r));
     EXPECT_TRUE(fs::is_directory(root() / "new" / "nested"));
-    EXPECT_EQ(received_args()[2], (root() / "new" / "nested").string() + "/%(title)s.%(ext)s");
+    // The folder of the output template.
+    const auto folder = [&] { return fs::path(received_args()[2]).parent_path(); };
+    EXPECT_EQ(folder(), root() / "new" / "nested");
 
     r.download_dir = "";  // a page without settings: never the file-system root
     ASSERT_TRUE(run(r));
-    EXPECT_EQ(received_args()[2], out_.string() + "/%(title)s.%(ext)s");
+    EXPECT_EQ(folder(), out_);
 
     config_.download_dir = "";
     setenv("XDG_DOWNLOAD_DIR", (root() / "xdg").c_str(), 1);
     ASSERT_TRUE(run(r));
-    EXPECT_EQ(received_args()[2], (root() / "xdg").string() + "/%(title)s.%(ext)s");
+    EXPECT_EQ(folder(), root() / "xdg");
 }
 
 TEST_F(Downloader, ProxyCredentialsAreMaskedInTheConsoleOnly) {

@@ -11,6 +11,7 @@ namespace vantrel {
 namespace {
 
 using Args = std::vector<std::string>;
+constexpr std::string_view kStarted = "2026-12-15 03-33-10";
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -42,11 +43,11 @@ class YtdlpArgs : public testing::TempDataDir {
         return c;
     }
     static Args media_group(const DownloadRequest& r) {
-        Args args = build_ytdlp_args(r, bare(), "/d");
+        Args args = build_ytdlp_args(r, bare(), "/d", kStarted);
         // between the template and the keeping of consumed files, which every list has before
         // ffmpeg's write-through and "--"
         EXPECT_EQ(args.end()[-5], "--keep-video");
-        return Args(args.begin() + 3, args.end() - 5);
+        return Args(args.begin() + 5, args.end() - 5);
     }
     static bool contains_run(const Args& args, const Args& run) {
         return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
@@ -58,13 +59,15 @@ TEST_F(YtdlpArgs, DefaultSettingsExampleInOrder) {
     AppConfig config;  // thumbnail and metadata on, 4 fragments, errors skipped
     config.cookies_mode = "none";
     EXPECT_THAT(
-        build_ytdlp_args(video("mp4", "1080p"), config, "/home/u/Videos"),
-        ElementsAre("--ignore-config", "-o", "/home/u/Videos/%(title)s.%(ext)s", "-f",
-                    "bv*[height<=1080][ext=mp4]+ba[ext=m4a]/bv*[height<=1080]+ba/b[height<=1080]/b",
-                    "--merge-output-format", "mp4", "--keep-video", "--embed-thumbnail",
-                    "--add-metadata", "--concurrent-fragments", "4", "-i", "--downloader-args",
-                    "ffmpeg_o:-flush_packets 1", "--ffmpeg-location", (data_dir() / "bin").string(),
-                    "--", "https://example.com/v"));
+        build_ytdlp_args(video("mp4", "1080p"), config, "/home/u/Videos", kStarted),
+        ElementsAre(
+            "--ignore-config", "-o",
+            "/home/u/Videos/%(fulltitle,title)s%(live_recording& 2026-12-15 03-33-10|)s.%(ext)s",
+            "--parse-metadata", "%(is_live)s:^(?P<live_recording>(?!False$|NA$).+)?", "-f",
+            "bv*[height<=1080][ext=mp4]+ba[ext=m4a]/bv*[height<=1080]+ba/b[height<=1080]/b",
+            "--merge-output-format", "mp4", "--keep-video", "--embed-thumbnail", "--add-metadata",
+            "--concurrent-fragments", "4", "-i", "--downloader-args", "ffmpeg_o:-flush_packets 1",
+            "--ffmpeg-location", (data_dir() / "bin").string(), "--", "https://example.com/v"));
 }
 
 TEST_F(YtdlpArgs, EveryGroupInOrder) {
@@ -88,11 +91,13 @@ TEST_F(YtdlpArgs, EveryGroupInOrder) {
     c.proxy = "socks5://127.0.0.1:9050";
     c.ignore_errors = true;
     EXPECT_THAT(
-        build_ytdlp_args(r, c, "/d"),
-        ElementsAre("--ignore-config", "-o", "/d/%(title)s.%(ext)s", "-f", "bestaudio/best", "-x",
-                    "--audio-format", "opus", "--audio-quality", "192K", "--keep-video",
-                    "--download-sections", "*75-90", "--force-keyframes-at-cuts", "--write-subs",
-                    "--write-auto-subs", "--embed-subs", "--sub-langs", "tr,en",
+        build_ytdlp_args(r, c, "/d", kStarted),
+        ElementsAre("--ignore-config", "-o",
+                    "/d/%(fulltitle,title)s%(live_recording& 2026-12-15 03-33-10|)s.%(ext)s",
+                    "--parse-metadata", "%(is_live)s:^(?P<live_recording>(?!False$|NA$).+)?", "-f",
+                    "bestaudio/best", "-x", "--audio-format", "opus", "--audio-quality", "192K",
+                    "--keep-video", "--download-sections", "*75-90", "--force-keyframes-at-cuts",
+                    "--write-subs", "--write-auto-subs", "--embed-subs", "--sub-langs", "tr,en",
                     "--embed-thumbnail", "--add-metadata", "--concurrent-fragments", "8",
                     "--sponsorblock-remove", "sponsor", "--cookies-from-browser", "firefox",
                     "--limit-rate", "2M", "--proxy", "socks5://127.0.0.1:9050", "-i",
@@ -102,13 +107,15 @@ TEST_F(YtdlpArgs, EveryGroupInOrder) {
 
 TEST_F(YtdlpArgs, OutputTemplate) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"C:\\Media\\", "C:\\Media/%(title)s.%(ext)s"},
-        {"/x//\\/", "/x/%(title)s.%(ext)s"},
-        {"/\\/", "/%(title)s.%(ext)s"},
-        {"", "/%(title)s.%(ext)s"},
+        {"C:\\Media\\",
+         "C:\\Media/%(fulltitle,title)s%(live_recording& 2026-12-15 03-33-10|)s.%(ext)s"},
+        {"/x//\\/", "/x/%(fulltitle,title)s%(live_recording& 2026-12-15 03-33-10|)s.%(ext)s"},
+        {"/\\/", "/%(fulltitle,title)s%(live_recording& 2026-12-15 03-33-10|)s.%(ext)s"},
+        {"", "/%(fulltitle,title)s%(live_recording& 2026-12-15 03-33-10|)s.%(ext)s"},
     };
     for (const auto& [folder, expected] : cases) {
-        EXPECT_EQ(build_ytdlp_args(video("mp4", "best"), bare(), folder)[2], expected) << folder;
+        EXPECT_EQ(build_ytdlp_args(video("mp4", "best"), bare(), folder, kStarted)[2], expected)
+            << folder;
     }
 }
 
@@ -171,7 +178,7 @@ TEST_F(YtdlpArgs, ClipRange) {
         DownloadRequest r = video("mp4", "best");
         r.clip_start = start;
         r.clip_end = end;
-        const Args args = build_ytdlp_args(r, bare(), "/d");
+        const Args args = build_ytdlp_args(r, bare(), "/d", kStarted);
         EXPECT_EQ(std::ranges::count(args, "--download-sections"), present ? 1 : 0)
             << start.value_or("-") << " " << end.value_or("-");
     }
@@ -179,7 +186,7 @@ TEST_F(YtdlpArgs, ClipRange) {
     r.clip_start = "00:01:15";
     r.clip_end = "00:02:45";
     EXPECT_TRUE(
-        contains_run(build_ytdlp_args(r, bare(), "/d"),
+        contains_run(build_ytdlp_args(r, bare(), "/d", kStarted),
                      {"--download-sections", "*00:01:15-00:02:45", "--force-keyframes-at-cuts"}));
 }
 
@@ -187,18 +194,21 @@ TEST_F(YtdlpArgs, RequestOverridesSettings) {
     AppConfig c = bare();
     c.concurrent_fragments = 8;
     DownloadRequest r = video("mp4", "best");
-    EXPECT_TRUE(contains_run(build_ytdlp_args(r, c, "/d"), {"--concurrent-fragments", "8"}));
+    EXPECT_TRUE(
+        contains_run(build_ytdlp_args(r, c, "/d", kStarted), {"--concurrent-fragments", "8"}));
     r.concurrent_fragments = 1;
-    EXPECT_EQ(std::ranges::count(build_ytdlp_args(r, c, "/d"), "--concurrent-fragments"), 0);
+    EXPECT_EQ(std::ranges::count(build_ytdlp_args(r, c, "/d", kStarted), "--concurrent-fragments"),
+              0);
 
     c.sponsorblock_remove = false;
     c.sponsorblock_cats = "";
     r.sponsorblock = true;
-    EXPECT_TRUE(contains_run(build_ytdlp_args(r, c, "/d"), {"--sponsorblock-remove", ""}));
+    EXPECT_TRUE(
+        contains_run(build_ytdlp_args(r, c, "/d", kStarted), {"--sponsorblock-remove", ""}));
 
     c.embed_thumbnail = true;
     r.embed_thumbnail = false;
-    EXPECT_EQ(std::ranges::count(build_ytdlp_args(r, c, "/d"), "--embed-thumbnail"), 0);
+    EXPECT_EQ(std::ranges::count(build_ytdlp_args(r, c, "/d", kStarted), "--embed-thumbnail"), 0);
 }
 
 TEST_F(YtdlpArgs, Cookies) {
@@ -219,16 +229,17 @@ TEST_F(YtdlpArgs, Cookies) {
         config.cookies_mode = c.mode;
         config.cookies_browser = c.browser;
         config.cookies_path = c.path;
-        Args args = build_ytdlp_args(video("mkv", "best"), config, "/d");
-        EXPECT_THAT(Args(args.begin() + 8, args.end() - 4), ElementsAreArray(c.expected)) << c.mode;
+        Args args = build_ytdlp_args(video("mkv", "best"), config, "/d", kStarted);
+        EXPECT_THAT(Args(args.begin() + 10, args.end() - 4), ElementsAreArray(c.expected))
+            << c.mode;
     }
 }
 
 TEST_F(YtdlpArgs, FfmpegLocationOnlyWithAFolder) {
-    Args args = build_ytdlp_args(video("mp4", "best"), bare(), "/d");
+    Args args = build_ytdlp_args(video("mp4", "best"), bare(), "/d", kStarted);
     EXPECT_EQ(std::ranges::count(args, "--ffmpeg-location"), 0);
     write_file(data_dir() / "bin" / "ffmpeg", "");
-    args = build_ytdlp_args(video("mp4", "best"), bare(), "/d");
+    args = build_ytdlp_args(video("mp4", "best"), bare(), "/d", kStarted);
     EXPECT_THAT(Args(args.end() - 4, args.end()),
                 ElementsAre("--ffmpeg-location", (data_dir() / "bin").string(), "--",
                             "https://example.com/v"));

@@ -317,6 +317,50 @@ TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFil
         << entries.dump();
 }
 
+// Closing the window while a recording runs stops it as the stop button does: the next start
+// lists it in the history, under its final name, and the file plays.
+TEST_F(KickHistoryWindowTest, ClosingTheWindowWhileRecordingKeepsTheRecording) {
+    fake_tool("yt-dlp", kLiveYtdlp);
+    LiveHlsServer stream(media() / "live", 120);
+    ASSERT_TRUE(stream.ready());
+    KickServer kick(live_channel(stream), json::array(), "");
+    write_settings();
+    {
+        WindowDriver window = start(kick);
+        window.wait_for_page();
+        ASSERT_TRUE(wait_for_text(window, "Motor Hazır"));
+        open_tab(window, "Kick Studio");
+        discover(window, "gezgin");
+        ASSERT_TRUE(wait_for_text(window, "CANLI"));
+        ASSERT_TRUE(click(window, "Canlı Yayını Kaydet (MP4)"));
+        ASSERT_TRUE(eventually([&] {
+            for (const auto& file : downloaded()) {
+                if (fs::file_size(file) > 100 * 1024) {
+                    return true;
+                }
+            }
+            return false;
+        })) << page_text(window);
+        window.close_window();
+        EXPECT_EQ(window.exit_status(), 0);
+    }
+    const std::string log = read_file(data_dir() / "logs" / "vantrel.log");
+    EXPECT_NE(log.find("İndirme kullanıcı tarafından iptal edildi [kick-live-"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("İndirme süreci başarısız oldu"), std::string::npos) << log;
+
+    WindowDriver window = start(kick);
+    window.wait_for_page();
+    open_tab(window, "Geçmiş");
+    ASSERT_TRUE(wait_for_text(window, "Toplam: 1 kayıt")) << page_text(window);
+    const json entries = history(window);
+    ASSERT_EQ(entries.size(), 1u) << entries.dump();
+    const fs::path kept = entries[0]["file_path"].get<std::string>();
+    EXPECT_EQ(downloaded(), std::vector<fs::path>{kept});
+    EXPECT_EQ(kept.extension(), ".mp4");
+    EXPECT_TRUE(probed_seconds(kept).value_or(0) > 1.0) << kept;
+}
+
 TEST_F(KickHistoryWindowTest, ARecordingStaysBusyInALaterViewOfTheTab) {
     fake_tool("yt-dlp", kLiveYtdlp);
     LiveHlsServer stream(media() / "live", 120);
