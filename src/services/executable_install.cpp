@@ -38,12 +38,14 @@ void remove_all_of(const std::vector<fs::path>& paths) {
     }
 }
 
-// A second name for the old regular file `target`, so it can be put back; none when there is
-// no regular file (nothing to keep, or something a rename will refuse to replace anyway).
+// A second name for what `target` is now, so it can be put back: a regular file, or a symbolic
+// link itself (a hard link to a link names the link, not the file it points to). None when there
+// is nothing, or a folder, which the rename refuses to replace anyway.
 Result<std::optional<fs::path>> keep_old(const fs::path& folder, const fs::path& target,
                                          const std::string& name) {
     std::error_code ec;
-    if (fs::symlink_status(target, ec).type() != fs::file_type::regular) {
+    const fs::file_type type = fs::symlink_status(target, ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::directory) {
         return std::optional<fs::path>();
     }
     // The unique file reserves a free name; a link needs it absent, so the placeholder goes.
