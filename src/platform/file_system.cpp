@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/errno_code.hpp"
@@ -71,6 +72,12 @@ std::expected<UniqueFile, std::error_code> create_unique_file(const fs::path& fo
         return std::unexpected(fd.error());
     }
     return UniqueFile{std::move(*fd), fs::path(std::move(pattern))};
+}
+
+bool is_unique_suffix(std::string_view suffix) {
+    return suffix.size() == 6 && std::ranges::all_of(suffix, [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
 }
 
 std::expected<mode_t, std::error_code> file_mode(const fs::path& path) {

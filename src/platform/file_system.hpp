@@ -39,6 +39,10 @@ struct UniqueFile {
 std::expected<UniqueFile, std::error_code> create_unique_file(const std::filesystem::path& folder,
                                                               std::string_view prefix);
 
+// Whether `suffix` is what create_unique_file() puts after its prefix: six ASCII letters or
+// digits. Sweeps of leftover temporary files use it to know their own names.
+bool is_unique_suffix(std::string_view suffix);
+
 // The permission bits (07777) of the file `path` names, links followed.
 std::expected<mode_t, std::error_code> file_mode(const std::filesystem::path& path);
 

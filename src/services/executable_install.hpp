@@ -18,4 +18,10 @@ namespace vantrel {
 Result<void> install_executables(const std::filesystem::path& folder,
                                  std::span<const ExtractedFile> files);
 
+// Removes what an installation into `folder` leaves there when the program ends in the middle
+// of one (a crash, a kill): new files not yet in place (".<name>.part-XXXXXX") and second
+// names of old ones (".<name>.old-XXXXXX"). Folders and other names stay. Only for the one
+// running instance, at start, before any installation can begin.
+void remove_install_leftovers(const std::filesystem::path& folder);
+
 }  // namespace vantrel
