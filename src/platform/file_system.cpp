@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/errno_code.hpp"
@@ -34,8 +35,35 @@ std::expected<UniqueFd, std::error_code> open_for_reading(const fs::path& path) 
     return opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
+std::expected<UniqueFd, std::error_code> open_regular(const fs::path& path, int flags) {
+    // Opened without blocking (a named pipe without a writer, or without a reader, would block
+    // a plain open), then what was opened is checked, so nothing can be swapped in between a
+    // check and the open.
+    auto fd = opened(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
+    if (!fd) {
+        return fd;
+    }
+    struct stat info {};
+    if (::fstat(fd->get(), &info) != 0) {
+        return std::unexpected(errno_code());
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::unexpected(errno_code(ENXIO));
+    }
+    // Regular files never block; the flag is dropped so reads and writes behave as usual.
+    if (::fcntl(fd->get(), F_SETFL, ::fcntl(fd->get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+        return std::unexpected(errno_code());
+    }
+    return fd;
+}
+
 std::expected<UniqueFd, std::error_code> create_or_truncate(const fs::path& path) {
-    return opened(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // Emptied only once it is known to be a regular file.
+    auto fd = open_regular(path, O_WRONLY | O_CREAT);
+    if (fd && ::ftruncate(fd->get(), 0) != 0) {
+        return std::unexpected(errno_code());
+    }
+    return fd;
 }
 
 std::expected<UniqueFile, std::error_code> create_unique_file(const fs::path& folder,
@@ -46,6 +74,12 @@ std::expected<UniqueFile, std::error_code> create_unique_file(const fs::path& fo
         return std::unexpected(fd.error());
     }
     return UniqueFile{std::move(*fd), fs::path(std::move(pattern))};
+}
+
+bool is_unique_suffix(std::string_view suffix) {
+    return suffix.size() == 6 && std::ranges::all_of(suffix, [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
 }
 
 std::expected<mode_t, std::error_code> file_mode(const fs::path& path) {

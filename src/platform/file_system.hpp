@@ -20,8 +20,13 @@ namespace vantrel::platform {
 // `path` opened for reading.
 std::expected<UniqueFd, std::error_code> open_for_reading(const std::filesystem::path& path);
 
-// `path` opened for writing, created with mode 0644 (less the umask) when missing and emptied
-// when present.
+// `path` opened with `flags` (O_RDONLY, O_WRONLY, O_CREAT, O_APPEND ...; created with mode 0644
+// less the umask) when it is a regular file, links followed. Opening never blocks: anything
+// else there (a named pipe, a device, a socket) is refused with ENXIO, which is also what
+// opening a pipe without a reader for writing gives, and is left untouched.
+std::expected<UniqueFd, std::error_code> open_regular(const std::filesystem::path& path, int flags);
+
+// open_regular() for writing, created when missing, emptied when present.
 std::expected<UniqueFd, std::error_code> create_or_truncate(const std::filesystem::path& path);
 
 struct UniqueFile {
@@ -33,6 +38,10 @@ struct UniqueFile {
 // yet (mkostemp), opened for writing with mode 0600.
 std::expected<UniqueFile, std::error_code> create_unique_file(const std::filesystem::path& folder,
                                                               std::string_view prefix);
+
+// Whether `suffix` is what create_unique_file() puts after its prefix: six ASCII letters or
+// digits. Sweeps of leftover temporary files use it to know their own names.
+bool is_unique_suffix(std::string_view suffix);
 
 // The permission bits (07777) of the file `path` names, links followed.
 std::expected<mode_t, std::error_code> file_mode(const std::filesystem::path& path);

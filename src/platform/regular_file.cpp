@@ -1,14 +1,11 @@
 #include "platform/regular_file.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <fmt/format.h>
 
 #include "platform/fd_io.hpp"
+#include "platform/file_system.hpp"
 #include "platform/staged_file.hpp"
 
 namespace vantrel::platform {
@@ -21,34 +18,24 @@ AppError not_regular(const fs::path& path) {
     return AppError::io(fmt::format("{} normal bir dosya değil", path.filename().string()));
 }
 
-// Opens without blocking (a named pipe without a writer would block a plain open), then
-// checks what was opened, so nothing can be swapped in between a check and the open.
-Result<UniqueFd> open_regular(const fs::path& path, int flags) {
-    UniqueFd fd(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
-    if (!fd.valid()) {
-        if (errno == ENXIO) {  // a pipe opened for writing with no reader
-            return fail(not_regular(path));
-        }
-        return fail(AppError::from_errno(errno));
+// ENXIO is how the file calls refuse what is not a regular file (platform/file_system.hpp).
+AppError from_open_error(const fs::path& path, std::error_code ec) {
+    return ec == std::errc::no_such_device_or_address ? not_regular(path) : AppError::from(ec);
+}
+
+// A file of ours opened with `flags`, never blocking; anything but a regular file is refused.
+Result<UniqueFd> open_data_file(const fs::path& path, int flags) {
+    auto fd = open_regular(path, flags);
+    if (!fd) {
+        return fail(from_open_error(path, fd.error()));
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        return fail(AppError::from_errno(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return fail(not_regular(path));
-    }
-    // Regular files never block; the flag is dropped so writes behave as usual.
-    if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
-        return fail(AppError::from_errno(errno));
-    }
-    return fd;
+    return std::move(*fd);
 }
 
 }  // namespace
 
 Result<std::string> read_regular_file(const fs::path& path, size_t limit) {
-    auto fd = open_regular(path, O_RDONLY);
+    auto fd = open_data_file(path, O_RDONLY);
     if (!fd) {
         return fail(fd.error());
     }
@@ -64,7 +51,7 @@ Result<std::string> read_regular_file(const fs::path& path, size_t limit) {
 }
 
 Result<UniqueFd> open_regular_for_append(const fs::path& path) {
-    return open_regular(path, O_WRONLY | O_CREAT | O_APPEND);
+    return open_data_file(path, O_WRONLY | O_CREAT | O_APPEND);
 }
 
 Result<void> write_file_durably(const fs::path& path, std::string_view content) {
@@ -73,7 +60,7 @@ Result<void> write_file_durably(const fs::path& path, std::string_view content) 
                                                         .naming = StagingOptions::Naming::Fixed,
                                                         .mode = std::nullopt});
     if (!file) {
-        return fail(AppError::from(file.error()));
+        return fail(from_open_error(path, file.error()));
     }
     std::error_code ec = file->write(content);
     if (!ec) {
@@ -92,7 +79,7 @@ Result<void> replace_file_durably(const fs::path& path, std::string_view content
                                                    {.name = staged.string(),
                                                     .naming = StagingOptions::Naming::Fixed,
                                                     .mode = std::nullopt})) {
-        return fail(AppError::from(ec));
+        return fail(from_open_error(staged, ec));
     }
     return {};
 }

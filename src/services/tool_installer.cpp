@@ -191,6 +191,12 @@ Result<std::string> install_tool(const ToolRelease& release, std::string_view ba
 
 }  // namespace
 
+void remove_tool_install_leftovers() {
+    if (auto data_dir = get_app_data_dir()) {
+        remove_install_leftovers(*data_dir / "bin");
+    }
+}
+
 Result<std::string> install_ytdlp(std::string_view release_base, const InstallProgress& progress) {
     return install_ytdlp(release_base, progress, kInstallStallLimit);
 }

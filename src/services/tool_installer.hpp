@@ -44,4 +44,9 @@ Result<std::string> install_ytdlp(std::string_view release_base, const InstallPr
 Result<std::string> install_ffmpeg(std::string_view release_base, const InstallProgress& progress);
 Result<std::string> install_deno(std::string_view release_base, const InstallProgress& progress);
 
+// Removes from the data folder's `bin` what installations cut short by a crash or a kill left
+// there (remove_install_leftovers in executable_install.hpp). The one running instance calls
+// it at start, before the page can start an installation.
+void remove_tool_install_leftovers();
+
 }  // namespace vantrel

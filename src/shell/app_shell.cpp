@@ -9,6 +9,7 @@
 #include "context/identity.hpp"
 #include "platform/file_system.hpp"
 #include "platform/own_executable.hpp"
+#include "services/tool_installer.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/drag_script.hpp"
 #include "shell/main_thread.hpp"
@@ -134,6 +135,7 @@ std::expected<int, std::string> AppShell::run(const std::vector<std::string>& ar
         // Only the running instance gets here: a later start must not touch the download of
         // an update this one is making.
         update::remove_leftover_update_files(program_path_);
+        remove_tool_install_leftovers();
         g_unix_signal_add(SIGTERM, &AppShell::on_quit_signal, this);
         g_unix_signal_add(SIGINT, &AppShell::on_quit_signal, this);
         g_unix_signal_add(SIGHUP, &AppShell::on_quit_signal, this);

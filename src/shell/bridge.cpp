@@ -21,6 +21,13 @@ std::string invalid_args_text(std::string_view op, std::string_view why) {
     return "invalid arguments for " + std::string(op) + ": " + std::string(why);
 }
 
+// The picker's filters are for a person to choose from; the page sends one filter with one
+// extension. GTK appends each pattern to a list (quadratic in the count) on the main thread, so
+// a call with a hundred thousand of them held every later bridge call for minutes. These limits
+// are far above any real use and keep the picker's set-up instant.
+constexpr size_t kMaxDialogFilters = 32;
+constexpr size_t kMaxFilterExtensions = 64;
+
 std::expected<DialogRequest, std::string> read_dialog_request(const json& args) {
     DialogRequest request;
     if (const json* dir = member(args, "directory"); dir != nullptr && !dir->is_null()) {
@@ -44,11 +51,18 @@ std::expected<DialogRequest, std::string> read_dialog_request(const json& args) 
         if (!filters->is_array()) {
             return std::unexpected("\"filters\" must be a list");
         }
+        if (filters->size() > kMaxDialogFilters) {
+            return std::unexpected("at most " + std::to_string(kMaxDialogFilters) + " filters");
+        }
         for (const json& f : *filters) {
             auto name = string_member(f, "name");
             const json* exts = member(f, "extensions");
             if (!name || exts == nullptr || !exts->is_array()) {
                 return std::unexpected("a filter needs a name and a list of extensions");
+            }
+            if (exts->size() > kMaxFilterExtensions) {
+                return std::unexpected("at most " + std::to_string(kMaxFilterExtensions) +
+                                       " extensions in a filter");
             }
             FileFilter filter{*name, {}};
             for (const json& e : *exts) {
@@ -269,8 +283,14 @@ void Bridge::shell_operation(const json& message, const ReplyPtr& reply) {
         reply->reject(std::string(kInvalidMessageText));
         return;
     }
+    // The arguments are an object (a message without them has none); anything else is refused
+    // rather than read as no arguments, so `args: 5` cannot pass for `{}`.
     const json* given = member(message, "args");
-    const json args = given != nullptr && given->is_object() ? *given : json::object();
+    if (given != nullptr && !given->is_object()) {
+        reply->reject(invalid_args_text(*op, "\"args\" must be an object"));
+        return;
+    }
+    const json args = given != nullptr ? *given : json::object();
     // An operation may name the window it is aimed at; the table decides for that label. A
     // label that is there must be a name: null is not taken for "this window".
     std::string label = window_label_;

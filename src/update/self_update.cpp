@@ -1,7 +1,5 @@
 #include "update/self_update.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "platform/file_system.hpp"
@@ -27,13 +25,6 @@ std::string protocols(const UpdaterOptions& options) {
 
 std::string staged_prefix(const fs::path& program) {
     return "." + program.filename().string() + ".update-";
-}
-
-// mkostemp's six characters: ASCII letters and digits.
-bool is_staged_suffix(std::string_view suffix) {
-    return suffix.size() == 6 && std::ranges::all_of(suffix, [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-           });
 }
 
 // A temporary file beside the program, removed again unless it was put in place.
@@ -229,7 +220,7 @@ void remove_leftover_update_files(const fs::path& program) {
         const std::string name = it->path().filename().string();
         std::error_code entry_ec;
         if (name.starts_with(prefix) &&
-            is_staged_suffix(std::string_view(name).substr(prefix.size())) &&
+            platform::is_unique_suffix(std::string_view(name).substr(prefix.size())) &&
             it->symlink_status(entry_ec).type() == fs::file_type::regular) {
             (void)platform::remove_file(it->path());
         }

@@ -1,11 +1,15 @@
 // The program's own data files (settings, history, log) under conditions that must not cost
 // the user their bytes or hang the program: no room for a backup, something other than a
 // regular file in their place, a crash right after a save.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +18,7 @@
 #include "services/data_file.hpp"
 #include "services/history_service.hpp"
 #include "services/logger_service.hpp"
+#include "support/eventually.hpp"
 #include "support/syscall_trace.hpp"
 #include "support/temp_data_dir.hpp"
 #include "util/local_time.hpp"
@@ -104,6 +109,61 @@ TEST_F(DataFiles, OnlyRegularFilesAreReadOrAppendedTo) {
         log("info", "APP", "lost, not blocking");
         EXPECT_TRUE(get_recent_logs(30).empty());
         EXPECT_FALSE(fs::is_regular_file(data_dir() / "config.json"));
+    }
+}
+
+// A save stages its bytes in "<stem>.tmp". A pipe there (no reader) used to block the save, and
+// with it every later one behind the settings lock; a device took the bytes and was then renamed
+// over the real file. Either is refused at once, and the saved file and the thing stay as they
+// were.
+TEST_F(DataFiles, ASaveRefusesWhatIsNotARegularFileWhereItStages) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"sink device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+    };
+    AppConfig changed = AppConfig::defaults();
+    changed.theme = "light";
+    std::vector<HistoryItem> items(1);
+    items[0].id = "a";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data_dir());
+        fs::create_directories(data_dir() / "logs");
+        ASSERT_TRUE(save_config(AppConfig::defaults()));
+        ASSERT_TRUE(save_history({}));
+        const std::string config_before = read_file(data_dir() / "config.json");
+        const std::string history_before = read_file(data_dir() / "history.json");
+        for (const char* stem : {"config", "history"}) {
+            const fs::path staged = data_dir() / (std::string(stem) + ".tmp");
+            c.make(staged);
+            std::string answer;
+            std::atomic<bool> done = false;
+            std::thread saving([&] {
+                const Result<void> saved =
+                    std::string(stem) == "config" ? save_config(changed) : save_history(items);
+                answer = saved ? "saved" : saved.error().display();
+                done = true;
+            });
+            if (!testing::eventually([&] { return done.load(); })) {
+                // A reader lets the blocked save go on, so the test can end.
+                const int reader = ::open(staged.c_str(), O_RDONLY | O_NONBLOCK);
+                saving.join();
+                ::close(reader);
+                ADD_FAILURE() << "the save blocked on " << staged;
+            } else {
+                saving.join();
+            }
+            EXPECT_EQ(answer, "G/Ç Hatası: " + std::string(stem) + ".tmp normal bir dosya değil");
+            EXPECT_EQ(fs::symlink_status(staged).type(), c.name == std::string("named pipe")
+                                                             ? fs::file_type::fifo
+                                                             : fs::file_type::symlink);
+        }
+        EXPECT_EQ(read_file(data_dir() / "config.json"), config_before);
+        EXPECT_EQ(read_file(data_dir() / "history.json"), history_before);
     }
 }
 

@@ -34,5 +34,46 @@ TEST_F(ExecutableInstall, EachToolIsFlushedBeforeAndAfterItsRename) {
     }
 }
 
+// What installations cut short leave in `bin` goes; the tools, other names, folders and the
+// targets of links stay.
+TEST_F(ExecutableInstall, LeftoversOfInstallationsCutShortAreRemoved) {
+    const fs::path bin = data_dir() / "bin";
+    fs::create_directories(bin);
+    const std::vector<std::string> leftovers = {".ffmpeg.part-Ab12Cd", ".ffprobe.old-zz99ZZ",
+                                                ".yt-dlp.part-000000", ".deno.old-aBcDeF",
+                                                ".x.part-Ab12Cd"};
+    const std::vector<std::string> kept = {"ffmpeg",
+                                           "yt-dlp",
+                                           ".ffmpeg.part-Ab12C",
+                                           ".ffmpeg.part-Ab12Cde",
+                                           ".ffmpeg.part-Ab-2Cd",
+                                           "ffmpeg.part-Ab12Cd",
+                                           "..part-Ab12Cd",
+                                           ".ffmpeg.new-Ab12Cd",
+                                           ".vantrel.update-Ab12Cd"};
+    for (const std::string& name : leftovers) {
+        write_file(bin / name, "left");
+    }
+    for (const std::string& name : kept) {
+        write_file(bin / name, "keep");
+    }
+    // A kept old file that was a link, and a folder under a leftover's name.
+    write_file(root() / "target", "target");
+    fs::create_symlink(root() / "target", bin / ".ffmpeg.old-Link12");
+    fs::create_directories(bin / ".deno.part-Dir123" / "x");
+
+    remove_install_leftovers(bin);
+
+    for (const std::string& name : leftovers) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(bin / name))) << name;
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(bin / ".ffmpeg.old-Link12")));
+    for (const std::string& name : kept) {
+        EXPECT_EQ(read_file(bin / name), "keep") << name;
+    }
+    EXPECT_TRUE(fs::is_directory(bin / ".deno.part-Dir123" / "x"));
+    EXPECT_EQ(read_file(root() / "target"), "target");
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -433,34 +433,48 @@ TEST_F(ToolInstaller, ASecondInstallOfTheSameToolIsRefusedWhileOneRuns) {
 }
 
 // ffmpeg and ffprobe are replaced as a pair: when the second cannot be put in place, the first
-// is put back as it was (or removed, where there was none), and nothing else is left behind.
+// is put back as it was (a file, a symbolic link, or removed, where there was none), and nothing
+// else is left behind.
 TEST_F(ToolInstaller, FfmpegAndFfprobeAreReplacedAllOrNothing) {
     publish("ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz",
             build_archive(ArchiveFormat::TarXz,
                           {{"ffmpeg", script("ffmpeg version 7.1")}, {"ffprobe", script("probe")}}),
             "checksums.sha256");
-    for (const bool had_ffmpeg : {true, false}) {
-        SCOPED_TRACE(had_ffmpeg ? "an old ffmpeg" : "no ffmpeg before");
-        fs::remove_all(data_dir() / "bin");
-        if (had_ffmpeg) {
-            write_file(data_dir() / "bin" / "ffmpeg", "old ffmpeg");
+    enum class Before { Nothing, File, Link };
+    const fs::path bin = data_dir() / "bin";
+    const fs::path linked = root() / "system-ffmpeg";
+    write_file(linked, "system ffmpeg");
+    for (const Before before : {Before::Nothing, Before::File, Before::Link}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        fs::remove_all(bin);
+        if (before == Before::File) {
+            write_file(bin / "ffmpeg", "old ffmpeg");
+        } else if (before == Before::Link) {
+            fs::create_directories(bin);
+            fs::create_symlink(linked, bin / "ffmpeg");
         }
         // A folder in ffprobe's place: the second rename fails.
-        write_file(data_dir() / "bin" / "ffprobe" / "keep", "kept");
+        write_file(bin / "ffprobe" / "keep", "kept");
         auto [answer, events] = install(install_ffmpeg, "ffmpeg");
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error().kind(), AppError::Kind::Io) << answer.error().display();
         std::set<std::string> left;
-        for (const auto& entry : fs::directory_iterator(data_dir() / "bin")) {
+        for (const auto& entry : fs::directory_iterator(bin)) {
             left.insert(entry.path().filename().string());
         }
-        if (had_ffmpeg) {
-            EXPECT_EQ(left, (std::set<std::string>{"ffmpeg", "ffprobe"}));
-            EXPECT_EQ(read_file(data_dir() / "bin" / "ffmpeg"), "old ffmpeg");
-        } else {
+        if (before == Before::Nothing) {
             EXPECT_EQ(left, (std::set<std::string>{"ffprobe"}));
+        } else {
+            EXPECT_EQ(left, (std::set<std::string>{"ffmpeg", "ffprobe"}));
         }
-        EXPECT_EQ(read_file(data_dir() / "bin" / "ffprobe" / "keep"), "kept");
+        if (before == Before::File) {
+            EXPECT_EQ(read_file(bin / "ffmpeg"), "old ffmpeg");
+        } else if (before == Before::Link) {
+            ASSERT_TRUE(fs::is_symlink(bin / "ffmpeg"));
+            EXPECT_EQ(fs::read_symlink(bin / "ffmpeg"), linked);
+        }
+        EXPECT_EQ(read_file(bin / "ffprobe" / "keep"), "kept");
+        EXPECT_EQ(read_file(linked), "system ffmpeg");
     }
 }
 

@@ -223,6 +223,28 @@ TEST_F(BridgeTest, DialogArgumentsAreRead) {
     }
 }
 
+// GTK appends each pattern to a list on the main thread: a flood of them would hold every later
+// bridge call. The limits sit far above what a picker is for, and are refused past them.
+TEST_F(BridgeTest, DialogFiltersAreBounded) {
+    const auto filters = [](size_t count, size_t extensions) {
+        json filter = {{"name", "x"},
+                       {"extensions", json(std::vector<std::string>(extensions, "txt"))}};
+        return json{{"filters", json(std::vector<json>(count, filter))}};
+    };
+    EXPECT_TRUE(op("dialog.open", filters(32, 64)).first);
+    EXPECT_EQ(shell_.dialog->filters.size(), 32u);
+    shell_.dialog.reset();
+    for (const auto& [args, why] :
+         {std::pair{filters(33, 1), "at most 32 filters"},
+          std::pair{filters(1, 65), "at most 64 extensions in a filter"},
+          std::pair{filters(1, 100'000), "at most 64 extensions in a filter"}}) {
+        EXPECT_EQ(op("dialog.open", args),
+                  (std::pair<bool, std::string>{
+                      false, "invalid arguments for dialog.open: " + std::string(why)}));
+    }
+    EXPECT_FALSE(shell_.dialog);
+}
+
 TEST_F(BridgeTest, OpenerKeepsToItsScope) {
     EXPECT_TRUE(op("opener.open_url", {{"url", "https://kick.com/x"}}).first);
     EXPECT_EQ(op("opener.open_url", {{"url", "file:///etc/passwd"}}),
@@ -256,6 +278,22 @@ TEST_F(BridgeTest, AnExitCodeOutside0To255IsRefused) {
             << args.dump();
     }
     EXPECT_TRUE(shell_.calls.empty());
+}
+
+// Arguments are an object: anything else is refused, not read as none, and nothing runs.
+TEST_F(BridgeTest, ArgumentsThatAreNotAnObjectAreRefused) {
+    for (const char* name : {"process.restart", "window.close", "process.exit"}) {
+        for (const json& args : {json(5), json(nullptr), json("{}"), json::array(), json(true)}) {
+            EXPECT_EQ(op(name, args), (std::pair<bool, std::string>{
+                                          false, "invalid arguments for " + std::string(name) +
+                                                     ": \"args\" must be an object"}))
+                << name << " " << args.dump();
+        }
+    }
+    EXPECT_TRUE(shell_.calls.empty());
+    // A message without arguments has none.
+    EXPECT_TRUE(send({{"kind", "shell"}, {"op", "window.minimize"}}).first);
+    EXPECT_EQ(shell_.calls, std::vector<std::string>{"minimize"});
 }
 
 TEST_F(BridgeTest, ARestartThatCannotStartIsRefused) {

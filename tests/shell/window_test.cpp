@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -695,6 +696,30 @@ TEST_F(WindowTest, ACrashedPageIsStartedAfresh) {
     const std::string shot = std::string(VANTREL_SCREENSHOT_DIR) + "/after-page-crash.png";
     std::filesystem::create_directories(VANTREL_SCREENSHOT_DIR);
     EXPECT_EQ(wait_exit(spawn({VANTREL_SCREENSHOT, shot})), 0);
+}
+
+// Tool installations cut short by a crash leave their staged and kept files in `bin`; the
+// running instance removes them at start, and a later start that hands over touches nothing
+// (the running instance may be installing).
+TEST_F(WindowTest, ToolInstallLeftoversAreRemovedAtStartByTheRunningInstance) {
+    const auto bin = data_dir() / "bin";
+    write_file(bin / "ffmpeg", "tool");
+    write_file(bin / ".ffmpeg.part-Ab12Cd", "new, never put in place");
+    write_file(bin / ".ffprobe.old-Zz99aa", "old, never removed");
+    WindowDriver window(run_dir());
+    window.wait_for_page();
+    const auto names = [&] {
+        std::set<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(bin)) {
+            out.insert(entry.path().filename().string());
+        }
+        return out;
+    };
+    EXPECT_EQ(names(), std::set<std::string>{"ffmpeg"});
+
+    write_file(bin / ".yt-dlp.part-Run123", "an installation under way");
+    EXPECT_EQ(wait_exit(spawn({VANTREL_PROGRAM})), 0);
+    EXPECT_EQ(names(), (std::set<std::string>{"ffmpeg", ".yt-dlp.part-Run123"}));
 }
 
 TEST_F(WindowTest, WithoutADisplayStartFailsWithCode101) {

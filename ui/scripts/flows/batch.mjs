@@ -217,15 +217,30 @@ async function measureLargeQueue({ check, openPage, config, readyTools, assert }
         () => document.querySelector('[data-batch-item][data-status="downloading"]') !== null,
       );
       // Each answer completes one item and starts the next: two row changes and a counter each.
+      // The page answers each call as soon as it is made (no round trip per item); the wait for
+      // the last answer is the suite's one wait, and the answering stops with it.
       figures.items = await longestFrame(
         page,
-        () => page.evaluate(async (count) => {
-          const held = window.__bridge.held;
-          for (let i = 0; i < count; i++) {
-            while (!((held.start_download?.length ?? 0) > i)) await new Promise((r) => setTimeout(r, 0));
-            held.start_download[i].resolve(null);
+        async () => {
+          await page.evaluate((count) => {
+            const answers = { given: 0, on: true };
+            window.__batchAnswers = answers;
+            const held = window.__bridge.held;
+            const answer = () => {
+              if (!answers.on) return;
+              while (answers.given < count && (held.start_download?.length ?? 0) > answers.given) {
+                held.start_download[answers.given++].resolve(null);
+              }
+              if (answers.given < count) setTimeout(answer, 0);
+            };
+            answer();
+          }, changes);
+          try {
+            await page.waitForFunction((count) => window.__batchAnswers.given === count, changes);
+          } finally {
+            await page.evaluate(() => { window.__batchAnswers.on = false; });
           }
-        }, changes),
+        },
         ([c, n]) => document.querySelector('[data-batch-counter]')?.textContent === `Tamamlanan: ${c} / ${n}`,
         [changes, size],
       );
