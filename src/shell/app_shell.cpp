@@ -96,6 +96,7 @@ AppShell::~AppShell() {
     local_instance_.reset();
     g_clear_object(&app_);
     g_clear_object(&content_);
+    g_clear_object(&answers_);
     g_clear_object(&web_);
 }
 
@@ -177,6 +178,7 @@ void AppShell::create_main_window() {
     }
 
     content_ = webkit_user_content_manager_new();
+    answers_ = jsc_context_new();
     g_signal_connect(content_, "script-message-with-reply-received::vantrel",
                      G_CALLBACK(&AppShell::on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName,
@@ -419,7 +421,7 @@ void AppShell::on_view_close(WebKitWebView*, gpointer data) {
 gboolean AppShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                      WebKitScriptMessageReply* reply, gpointer data) {
     auto* self = static_cast<AppShell*>(data);
-    auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
+    auto answer = std::make_shared<ScriptReply>(reply, self->answers_);
     g_autofree gchar* text = jsc_value_to_json(value, 0);
     const auto message = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
     if (message.is_discarded()) {

@@ -99,6 +99,7 @@ class AppShell : public ShellOperations {
     GtkApplication* app_ = nullptr;
     WebKitWebContext* web_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
+    JSCContext* answers_ = nullptr;  // where the page's answers are made (see ScriptReply)
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::unique_ptr<LocalInstance> local_instance_;

@@ -4,8 +4,8 @@
 
 namespace vantrel::shell {
 
-ScriptReply::ScriptReply(WebKitScriptMessageReply* reply, JSCContext* js)
-    : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
+ScriptReply::ScriptReply(WebKitScriptMessageReply* reply, JSCContext* answers)
+    : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(answers))) {}
 
 ScriptReply::~ScriptReply() {
     run_on_main([reply = reply_, js = js_] {

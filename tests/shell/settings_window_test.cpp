@@ -1,14 +1,20 @@
-// The settings tab in the real program: a tool installed from a release server on loopback, a
+// The settings tab in the real program: tools installed from a release server on loopback, a
 // saved change found in config.json, the reset behind the program's own question dialog, and
 // the diagnostics report on the desktop clipboard.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "page_test.hpp"
 #include "services/checksum.hpp"
+#include "services/tool_installer.hpp"
+#include "support/archive_builder.hpp"
 #include "support/loopback_server.hpp"
 
 namespace vantrel::testing {
@@ -87,6 +93,85 @@ TEST_F(SettingsWindowTest, InstallsYtdlpFromTheReleaseServer) {
                    " && !document.querySelector('[data-install-progress]');") == true;
     }));
     screenshot("settings-installed");
+}
+
+// What a user does in the tools panel, in one go: a refresh, the three tools installed one after
+// another, then an install the server refuses. Every answer and progress row of it reaches the
+// page from the worker that ran the command; the program must come through it all and end
+// normally.
+TEST_F(SettingsWindowTest, InstallsEveryToolInTurnThenReportsARefusedOne) {
+    write_settings();
+    const auto script = [](const std::string& line) { return "#!/bin/sh\necho '" + line + "'\n"; };
+    std::map<std::string, std::string> files;
+    const auto publish = [&](std::string_view asset, std::string body, std::string_view sums) {
+        files[std::string(sums)] = sha256_hex(body) + "  " + std::string(asset) + "\n";
+        files[std::string(asset)] = std::move(body);
+    };
+    publish(kYtdlpAsset, script("2099.01.01"), kYtdlpChecksums);
+    publish(kFfmpegAsset,
+            build_archive(ArchiveFormat::TarXz,
+                          {{"f/bin/ffmpeg", script("ffmpeg version n7.1-served")},
+                           {"f/bin/ffprobe", script("ffprobe version n7.1-served")}}),
+            kFfmpegChecksums);
+    publish(kDenoAsset, build_archive(ArchiveFormat::Zip, {{"deno", script("deno 2.1.4")}}),
+            kDenoChecksums);
+    std::atomic<bool> refuse = false;
+    httplib::Server server;
+    server.Get("/(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        const auto it = files.find(req.matches[1].str());
+        if (refuse || it == files.end()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(it->second, "application/octet-stream");
+    });
+    LoopbackServer running(server);
+    ASSERT_GT(running.port(), 0);
+
+    auto window = start({{"VANTREL_TOOLS_RELEASE_BASE", running.base_url()}});
+    ASSERT_TRUE(eventually([&] { return !card_text(*window, "deno").empty(); }));
+    const auto install = [&](const std::string& tool) {
+        EXPECT_TRUE(click(*window, "Yenile"));
+        EXPECT_TRUE(eventually([&] {
+            return window->execute(
+                       "return [...document.querySelectorAll('[data-tool] button')]"
+                       ".every((b) => !b.disabled);") == true;
+        }));
+        (void)window->execute(
+            "document.querySelector(`[data-tool=\"${arguments[0]}\"] button`)"
+            ".click(); return null;",
+            {tool});
+    };
+    const std::map<std::string, std::string> served{
+        {"ytdlp", "2099.01.01"}, {"ffmpeg", "n7.1-served"}, {"deno", "2.1.4"}};
+    for (const std::string tool : {"ytdlp", "ffmpeg", "deno"}) {
+        install(tool);
+        ASSERT_TRUE(wait_for_toast(*window, tool + " kurulumu tamamlandı!"))
+            << json(toasts_seen(*window)).dump();
+    }
+    refuse = true;
+    install("ytdlp");
+    ASSERT_TRUE(wait_for_toast(*window,
+                               "Kurulum başarısız: Ağ Hatası: yt-dlp indirme isteği "
+                               "başarısız oldu: HTTP 404"))
+        << json(toasts_seen(*window)).dump();
+    // The cards show what was installed. Each refresh runs on a worker of its own, and the page
+    // keeps the answer that comes last: one asked before an install may come after the
+    // install's own, so the panel is refreshed until it shows the installed versions.
+    std::string cards;
+    EXPECT_TRUE(eventually([&] {
+        cards.clear();
+        bool all = true;
+        for (const auto& [tool, version] : served) {
+            const std::string text = card_text(*window, tool);
+            cards += text + "\n";
+            all = all && text.find(version) != std::string::npos;
+        }
+        return all || (click(*window, "Yenile") && false);
+    })) << cards;
+
+    window->close_window();
+    EXPECT_EQ(window->exit_status(), 0);
 }
 
 TEST_F(SettingsWindowTest, SavesResetsAfterTheQuestionAndCopiesTheReport) {
