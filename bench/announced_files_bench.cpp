@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "platform/child_process.hpp"
+#include "cat_baseline.hpp"
 #include "services/announced_files.hpp"
 #include "services/downloader_service.hpp"
 
@@ -101,24 +101,7 @@ void BM_DriverDistinctFiles(benchmark::State& state) {
 }
 
 void BM_CatDistinctFiles(benchmark::State& state) {
-    Fixture& f = fixture();
-    std::vector<std::string> args = {f.lines.string()};
-    std::string buffer(65536, '\0');
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto child = platform::ChildProcess::start("cat", args);
-        if (!child) {
-            state.SkipWithError(child.error().message().c_str());
-            return;
-        }
-        platform::UniqueFd out = child->take_stdout();
-        for (ssize_t n; (n = ::read(out.get(), buffer.data(), buffer.size())) > 0;) {
-            bytes += static_cast<size_t>(n);
-        }
-        (void)child->wait();
-    }
-    benchmark::DoNotOptimize(bytes);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFiles));
+    bench::read_through_cat(state, fixture().lines, kFiles);
 }
 
 BENCHMARK(BM_NoteDistinctFiles)

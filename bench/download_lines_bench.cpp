@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "cat_baseline.hpp"
 #include "platform/child_process.hpp"
 #include "platform/line_reader.hpp"
 #include "services/download_lines.hpp"
@@ -118,24 +119,7 @@ void BM_DriverLines(benchmark::State& state) {
 }
 
 void BM_CatLines(benchmark::State& state) {
-    Fixture& f = fixture();
-    std::vector<std::string> args = {f.lines.string()};
-    std::string buffer(65536, '\0');
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto child = platform::ChildProcess::start("cat", args);
-        if (!child) {
-            state.SkipWithError(child.error().message().c_str());
-            return;
-        }
-        platform::UniqueFd out = child->take_stdout();
-        for (ssize_t n; (n = ::read(out.get(), buffer.data(), buffer.size())) > 0;) {
-            bytes += static_cast<size_t>(n);
-        }
-        (void)child->wait();
-    }
-    benchmark::DoNotOptimize(bytes);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kLines));
+    bench::read_through_cat(state, fixture().lines, kLines);
 }
 
 // The same lines already split, in memory: patterns and payload writers alone.

@@ -80,6 +80,19 @@ class KickHistoryWindowTest : public PageTest {
         std::sort(files.begin(), files.end());
         return files;
     }
+    // Waits until one file in the downloads folder holds more than 100 KiB: some seconds of a
+    // live stream.
+    bool some_seconds_recorded() const {
+        return eventually([&] {
+            for (const auto& file : downloaded()) {
+                std::error_code ec;
+                if (fs::file_size(file, ec) > 100 * 1024 && !ec) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
     // The program's test build with its Kick discovery pointed at `kick`.
     WindowDriver start(const KickServer& kick) {
         return WindowDriver(run_dir(), {{"VANTREL_KICK_BASE_URL", kick.base_url()}},
@@ -276,14 +289,7 @@ TEST_F(KickHistoryWindowTest, LiveRecordingStoppedFromTheDrawerKeepsAPlayableFil
     EXPECT_TRUE(is_disabled(window, "Kayıt Sürüyor..."));
     ASSERT_TRUE(wait_for_text(window, "CANLI YAYIN KAYDI"));
     // Some seconds of the stream are on disk before it is stopped.
-    ASSERT_TRUE(eventually([&] {
-        for (const auto& file : downloaded()) {
-            if (fs::file_size(file) > 100 * 1024) {
-                return true;
-            }
-        }
-        return false;
-    })) << page_text(window);
+    ASSERT_TRUE(some_seconds_recorded()) << page_text(window);
     screenshot("kick-live-recording");
     ASSERT_TRUE(stop_from_drawer(window)) << seen(window);
     ASSERT_TRUE(wait_for_toast(window, "Canlı yayın kaydı durduruldu")) << page_text(window);
@@ -333,14 +339,7 @@ TEST_F(KickHistoryWindowTest, ClosingTheWindowWhileRecordingKeepsTheRecording) {
         discover(window, "gezgin");
         ASSERT_TRUE(wait_for_text(window, "CANLI"));
         ASSERT_TRUE(click(window, "Canlı Yayını Kaydet (MP4)"));
-        ASSERT_TRUE(eventually([&] {
-            for (const auto& file : downloaded()) {
-                if (fs::file_size(file) > 100 * 1024) {
-                    return true;
-                }
-            }
-            return false;
-        })) << page_text(window);
+        ASSERT_TRUE(some_seconds_recorded()) << page_text(window);
         window.close_window();
         EXPECT_EQ(window.exit_status(), 0);
     }
