@@ -3,11 +3,14 @@
 // the diagnostics report on the desktop clipboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <ranges>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -169,6 +172,65 @@ TEST_F(SettingsWindowTest, InstallsEveryToolInTurnThenReportsARefusedOne) {
         }
         return all || (click(*window, "Yenile") && false);
     })) << cards;
+
+    window->close_window();
+    EXPECT_EQ(window->exit_status(), 0);
+}
+
+// Installs whose answers come late, after the page has sat idle: the release server holds each
+// download of yt-dlp, in turn for 3 s and for 14 s. WebKit drops the context the page's messages
+// arrive in once it has gone unused for ten seconds, and makes a new one for the next message;
+// the long hold outlasts that, so its answer comes after the context it was asked in is gone,
+// and the short ones come between, in the context made anew. This mix, six installs long, is
+// what users met (the program died at a different install each time); the answers must reach
+// the page and the program must go on and end normally.
+TEST_F(SettingsWindowTest, InstallAnswersThatComeAfterAnIdlePauseLeaveTheProgramRunning) {
+    write_settings();
+    const std::string release = "#!/bin/sh\necho 2099.01.01\n";
+    const std::array holds{3s, 14s};
+    std::atomic<size_t> downloads_served = 0;
+    httplib::Server server;
+    server.Get("/(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches[1].str();
+        if (name == kYtdlpChecksums) {
+            res.set_content(sha256_hex(release) + "  " + std::string(kYtdlpAsset) + "\n",
+                            "text/plain");
+        } else if (name == kYtdlpAsset) {
+            std::this_thread::sleep_for(holds[downloads_served++ % holds.size()]);
+            res.set_content(release, "application/octet-stream");
+        } else {
+            res.status = 404;
+        }
+    });
+    LoopbackServer running(server);
+    ASSERT_GT(running.port(), 0);
+
+    auto window = start({{"VANTREL_TOOLS_RELEASE_BASE", running.base_url()}});
+    ASSERT_TRUE(eventually([&] { return !card_text(*window, "ytdlp").empty(); }));
+    const auto idle = [&] {
+        return window->execute(
+                   "return [...document.querySelectorAll('[data-tool] button')]"
+                   ".every((b) => !b.disabled);") == true;
+    };
+    const auto installs_done = [&] {
+        return std::ranges::count(toasts_seen(*window), "ytdlp kurulumu tamamlandı!");
+    };
+    for (int install = 1; install <= 6; ++install) {
+        ASSERT_TRUE(eventually(idle));
+        ASSERT_TRUE(click(*window, "Yenile"));
+        ASSERT_TRUE(eventually(idle));
+        (void)window->execute(
+            "document.querySelector('[data-tool=\"ytdlp\"] button').click(); return null;");
+        ASSERT_TRUE(eventually([&] { return installs_done() == install; }))
+            << json(toasts_seen(*window)).dump();
+    }
+    EXPECT_EQ(downloads_served.load(), 6u);
+    // Still answering: a refresh after the last late answer shows the installed version.
+    ASSERT_TRUE(eventually(idle));
+    EXPECT_TRUE(eventually([&] {
+        return card_text(*window, "ytdlp").find("2099.01.01") != std::string::npos ||
+               (click(*window, "Yenile") && false);
+    })) << card_text(*window, "ytdlp");
 
     window->close_window();
     EXPECT_EQ(window->exit_status(), 0);
