@@ -80,6 +80,16 @@ class KickHistoryWindowTest : public PageTest {
         std::sort(files.begin(), files.end());
         return files;
     }
+    // Waits for the page, then looks up the channel "gezgin" in the Kick tab until it shows live.
+    static bool open_live_channel(WindowDriver& window) {
+        window.wait_for_page();
+        if (!wait_for_text(window, "Motor Hazır")) {
+            return false;
+        }
+        open_tab(window, "Kick Studio");
+        discover(window, "gezgin");
+        return wait_for_text(window, "CANLI");
+    }
     // Waits until one file in the downloads folder holds more than 100 KiB: some seconds of a
     // live stream.
     bool some_seconds_recorded() const {
@@ -333,11 +343,7 @@ TEST_F(KickHistoryWindowTest, ClosingTheWindowWhileRecordingKeepsTheRecording) {
     write_settings();
     {
         WindowDriver window = start(kick);
-        window.wait_for_page();
-        ASSERT_TRUE(wait_for_text(window, "Motor Hazır"));
-        open_tab(window, "Kick Studio");
-        discover(window, "gezgin");
-        ASSERT_TRUE(wait_for_text(window, "CANLI"));
+        ASSERT_TRUE(open_live_channel(window)) << page_text(window);
         ASSERT_TRUE(click(window, "Canlı Yayını Kaydet (MP4)"));
         ASSERT_TRUE(some_seconds_recorded()) << page_text(window);
         window.close_window();
@@ -367,11 +373,7 @@ TEST_F(KickHistoryWindowTest, ARecordingStaysBusyInALaterViewOfTheTab) {
     KickServer kick(live_channel(stream), json::array(), "");
     write_settings();
     WindowDriver window = start(kick);
-    window.wait_for_page();
-    ASSERT_TRUE(wait_for_text(window, "Motor Hazır"));
-    open_tab(window, "Kick Studio");
-    discover(window, "gezgin");
-    ASSERT_TRUE(wait_for_text(window, "CANLI"));
+    ASSERT_TRUE(open_live_channel(window)) << page_text(window);
     ASSERT_TRUE(click(window, "Canlı Yayını Kaydet (MP4)"));
     ASSERT_TRUE(wait_for_text(window, "CANLI YAYIN KAYDI")) << seen(window);
 
